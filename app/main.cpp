@@ -1,0 +1,3 @@
+#include "app/run_loop.h"
+
+int main() { return kova::runProgram(); }

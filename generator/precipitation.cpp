@@ -1,0 +1,39 @@
+#include "generator/precipitation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kova {
+
+float skewedNormalAmount(float g, float z, float sd, float skew, float mean) {
+  float x = (z - g) * g + 1.0f;
+  float c3 = (x * x) * x;
+  float a = (((c3 - 1.0f) * 2.0f) / skew) * sd + mean;
+  return std::max(0.01f, a);
+}
+
+void generatePrecipitation(int knownWet, const DayParameters& day, const StationParameters& station, int month,
+                           RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather) {
+  if (knownWet == 0) {
+    float u = streams.nextUniform(RandomStreams::kWetDrySlot);
+    // Wet when 1 - u <= p + 0.001.
+    if ((1.0f - u) > (0.001f + day.wetProbability)) {
+      weather.precipitation = 0.0f;
+      weather.wetState = 1;
+      return;
+    }
+  }
+  float v = streams.nextUniform(RandomStreams::kRainAmountSlot);
+  if (station.rainfallExponential == 1) {
+    weather.precipitation = std::pow(-std::log(v), station.EXPK) * day.rainMean;
+  } else {
+    float g = day.rainSkew / 6.0f;
+    float z = standardNormal(rainNormal.previous, v);
+    float a = skewedNormalAmount(g, z, day.rainStdDev, day.rainSkew, day.rainMean);
+    rainNormal.previous = v;
+    weather.precipitation = a * station.rainCorrection[month];
+  }
+  weather.wetState = 2;
+}
+
+}  // namespace kova

@@ -1,0 +1,94 @@
+#include "generator/random_streams.h"
+
+#include <cmath>
+
+#include "textio/layout.h"
+
+namespace kova {
+
+std::int32_t RandomStreams::advance(std::int32_t& state) {
+  std::int32_t q = state / 127773;
+  std::int32_t r = state - 127773 * q;
+  std::int32_t t = 16807 * r - 2836 * q;
+  if (t < 0) t = t + 2147483647;
+  state = t;
+  return t;
+}
+
+float RandomStreams::toUniform(std::int32_t state) {
+  // The one place the model works in double: the scaled state is rounded
+  // to the nearest float, so the largest states give exactly 1.0.
+  return static_cast<float>(static_cast<double>(state) * 4.656612875e-10);
+}
+
+void RandomStreams::seedStreams() {
+  seeds_ = kInitialSeeds;
+  shuffleState_ = kShuffleSeed;
+}
+
+void RandomStreams::resetSlots() {
+  for (int k = 1; k <= kSlotCount; ++k) streamSlots_[static_cast<size_t>(k - 1)] = k;
+}
+
+float RandomStreams::nextUniformOfStream(int stream) {
+  return toUniform(advance(seeds_[static_cast<size_t>(stream - 1)]));
+}
+
+void RandomStreams::warmUpStreams(int generatorCycles) {
+  for (int m = 1; m <= kSlotCount; ++m) {
+    float u = nextUniformOfStream(kMasterStream);
+    int n = static_cast<int>(static_cast<float>(generatorCycles * 100) * u);
+    for (int k = 0; k < n; ++k) nextUniformOfStream(kMasterStream);
+    seeds_[static_cast<size_t>(m - 1)] = seeds_[kMasterStream - 1];
+  }
+}
+
+void RandomStreams::shuffleSlots() {
+  for (int n = kSlotCount; n >= 2; --n) {
+    float u = toUniform(advance(shuffleState_));
+    int j = static_cast<int>(u * static_cast<float>(n) + 1.0f);
+    if (j > n) j = n;  // a draw of exactly 1.0 stays inside the table
+    std::swap(streamSlots_[static_cast<size_t>(n - 1)], streamSlots_[static_cast<size_t>(j - 1)]);
+  }
+}
+
+void RandomStreams::saveSeeds() {
+  for (int k = 0; k < kSlotCount; ++k) savedSeeds_[static_cast<size_t>(k)] = seeds_[static_cast<size_t>(k)];
+}
+
+void RandomStreams::restoreSeeds() {
+  for (int k = 0; k < kSlotCount; ++k) seeds_[static_cast<size_t>(k)] = savedSeeds_[static_cast<size_t>(k)];
+}
+
+float standardNormal(float previous, float next) {
+  float a = std::log(previous);
+  float k = std::cos(6.283185f * next);
+  return k * std::sqrt(-(a + a));
+}
+
+void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal,
+                    int generatorCycles, OutputFile& summary) {
+  streams.seedStreams();
+  streams.resetSlots();
+  rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
+  streams.nextUniform(RandomStreams::kRainFractionSlot);
+  residualNormal.previous = streams.nextUniform(RandomStreams::kResidualSlot);
+  if (generatorCycles > 0) {
+    streams.warmUpStreams(generatorCycles);
+    streams.shuffleSlots();
+  }
+  streams.saveSeeds();
+  reportSeeds(streams, generatorCycles, summary);
+}
+
+void reportSeeds(const RandomStreams& streams, int generatorCycles, OutputFile& summary) {
+  static const Layout kSeedReport(R"((/,/,/,1X,"-----GENERATOR SEEDS AFTER",I3," CYCLES",/,(5X,9I12)))");
+  FieldValue values[1 + 2 * RandomStreams::kSlotCount] = {generatorCycles};
+  for (int k = 1; k <= RandomStreams::kSlotCount; ++k) {
+    values[k] = streams.seed(streams.streamOfSlot(k));
+    values[RandomStreams::kSlotCount + k] = streams.streamOfSlot(k);
+  }
+  kSeedReport.write(summary, values);
+}
+
+}  // namespace kova

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "generator/day_state.h"
+#include "generator/random_streams.h"
+#include "inputs/station_parameters.h"
+
+namespace kova {
+
+// Draws the day's mean wind speed: windScale[month] (-ln u)^windPower.
+void generateWindSpeed(const StationParameters& station, int month, RandomStreams& streams, DailyWeather& weather);
+
+}  // namespace kova

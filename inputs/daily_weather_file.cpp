@@ -1,0 +1,66 @@
+#include "inputs/daily_weather_file.h"
+
+#include <cstdio>
+
+#include "generator/calendar.h"
+#include "textio/layout.h"
+
+namespace kova {
+
+void seekStartDate(InputFile& file, RunParameters& run) {
+  static const Layout kFirstRecord("(2X,3I4,7F6.0)");
+  static const Layout kSkippedRecord("(14X,7F6.0)");
+  static const Layout kStartDateMessage("(T10,A)");
+  file.rewind();
+  std::int32_t y = 0, b = 0, k = 0;
+  float ignored[7];
+  file.require(kFirstRecord.read(file, y, b, k, ignored[0], ignored[1], ignored[2], ignored[3], ignored[4],
+                                 ignored[5], ignored[6]));
+  if (b < 1)
+    stopProgram("kova: " + file.name() + ", line 1: month " + std::to_string(b) + " of the first record is not a month");
+  const std::int32_t s = run.startDateCode;
+  if (y * 10000 + b * 100 + k >= s) {
+    file.rewind();
+    return;
+  }
+  for (;;) {
+    int leapFree = leapFreeOf(y, run.ignoreLeapYears);
+    if (b > 12) {
+      y = y + 1;
+      b = 1;
+      continue;
+    }
+    for (; b <= 12; ++b, k = 0) {
+      int length = kMonthLength(b) - (b == 2 ? leapFree : 0);
+      while (k < length) {
+        if (y * 10000 + b * 100 + (k + 1) == s) return;
+        if (!kSkippedRecord.read(file, ignored[0], ignored[1], ignored[2], ignored[3], ignored[4], ignored[5],
+                                 ignored[6]).ok()) {
+          std::string message = kStartDateMessage.formatValues("START DATE EXCEEDS WEATHER FILE--WEATHER GENERATED");
+          message.resize(message.size() - 2);  // the console ends lines with LF alone
+          std::fprintf(stderr, "%s\n", message.c_str());
+          run.inputVariablesCode = 0;
+          return;
+        }
+        k = k + 1;
+      }
+    }
+    y = y + 1;
+    b = 1;
+    k = 0;
+  }
+}
+
+bool readMeasuredDay(InputFile& file, const SimulationClock& clock, DailyWeather& w, int& inputVariablesCode,
+                     OutputFile& summary) {
+  static const Layout kMeasuredDay("(15X,F5.0,6F6.0)");
+  static const Layout kSwitchMessage("(/,T10,3I4,A,A)");
+  if (kMeasuredDay.read(file, w.radiation, w.tmax, w.tmin, w.precipitation, w.relativeHumidity, w.windSpeed).ok())
+    return true;
+  inputVariablesCode = 0;
+  kSwitchMessage.write(summary, clock.year, clock.month, clock.dayOfMonth, " RAIN, TEMP, RAD, WIND",
+                       " SPEED, & REL HUM ARE GENERATED");
+  return false;
+}
+
+}  // namespace kova

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "inputs/station_parameters.h"
+#include "textio/text_file.h"
+
+namespace kova {
+
+enum class StatisticsLayout { kWide, kNarrow };
+
+// The layout probe: the first ten characters of line 3 (padded with blanks)
+// read as one F10.0 number decide the wide layout; a read error the narrow.
+StatisticsLayout probeStatisticsLayout(std::string_view line3);
+
+// Reads the monthly statistics file from its first line into the monthly
+// statistics fields; its end or an unreadable field stops the program.
+void readMonthlyStatistics(InputFile& file, StationParameters& station);
+
+}  // namespace kova

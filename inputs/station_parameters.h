@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "generator/calendar.h"
+#include "generator/solar_geometry.h"
+
+namespace kova {
+
+// Everything the generator knows about one station during a run. Filled in
+// four stages, always in this order: the site values of the site file, the
+// monthly statistics file, the derived values and corrections of the
+// parameter preparation, and the wind values of the wind file. The daily
+// simulation only reads it. Monthly fields are indexed by month 1..12.
+struct StationParameters {
+  // Site values (site coordinates line).
+  float latitude = 0.0f;
+  float longitude = 0.0f;
+  float alphaAdjustment = 0.0f;
+  float elevation = 0.0f;
+  float p5mxYears = 0.0f;
+  float BTA = 0.0f;
+  float EXPK = 0.0f;
+  float windPower = 0.0f;
+  LatitudeTerms latitudeTerms;  // set from latitude by the parameter preparation
+  // Daily variables taken from the measured daily weather file, numbered 1..5:
+  // rain, temperatures, radiation, wind speed, relative humidity.
+  std::array<bool, 5> inputFlagValues{};
+  bool inputFlag(int n) const { return inputFlagValues[static_cast<std::size_t>(n - 1)]; }
+  void setInputFlag(int n) { inputFlagValues[static_cast<std::size_t>(n - 1)] = true; }
+
+  // Monthly statistics.
+  MonthlyValues TMX, TMN, SDMX, SDMN, PRCP;
+  // RST rows: 1 mean rainfall per wet day, 2 SDRF, 3 SKRF.
+  std::array<MonthlyValues, 3> RST;
+  MonthlyValues& meanRainPerWetDay() { return RST[0]; }
+  MonthlyValues& SDRF() { return RST[1]; }
+  MonthlyValues& SKRF() { return RST[2]; }
+  const MonthlyValues& SDRF() const { return RST[1]; }
+  const MonthlyValues& SKRF() const { return RST[2]; }
+  // PRW rows: 1 PW/D (wet after dry), 2 PW/W (wet after wet), reached by wetState.
+  std::array<MonthlyValues, 2> PRW;
+  MonthlyValues& PWD() { return PRW[0]; }
+  MonthlyValues& PWW() { return PRW[1]; }
+  const MonthlyValues& PWD() const { return PRW[0]; }
+  const MonthlyValues& PWW() const { return PRW[1]; }
+  MonthlyValues DAYP, ALPH, RAD, TDP, statisticsWindSpeed;
+
+  // Derived values.
+  MonthlyValues RAMX, HRLT, P5MX, RH, wetDayFraction, rainCorrection, monthStartTemperature;
+  std::int32_t rainfallExponential = 0;
+  float radiationFactor = 1.0f;
+  float annualHeatUnits = 0.0f;
+  float annualMeanTMX = 0.0f, annualMeanTMN = 0.0f, annualPRCP = 0.0f, annualDAYP = 0.0f, annualMeanRAD = 0.0f;
+
+  // Wind values.
+  MonthlyValues WSPD, windScale;
+  float annualMeanWSPD = 0.0f;
+};
+
+}  // namespace kova

@@ -1,0 +1,64 @@
+#include "inputs/wind_file.h"
+
+#include <cmath>
+
+#include "reports/general_information.h"
+#include "textio/layout.h"
+
+namespace kova {
+namespace {
+const Layout kWindLine("(12F6.2,8X)");
+}
+
+void openWindFile(InputFile& file, const std::string& name) {
+  static const Layout kSkipRecord("()");
+  file.open(name);
+  file.require(kSkipRecord.read(file));
+  file.require(kSkipRecord.read(file));
+}
+
+void readWindFile(InputFile& file, StationParameters& s, OutputFile& summary) {
+  auto readLine = [&](MonthlyValues& v) {
+    FieldTarget targets[12] = {v.values[0], v.values[1], v.values[2], v.values[3], v.values[4],  v.values[5],
+                               v.values[6], v.values[7], v.values[8], v.values[9], v.values[10], v.values[11]};
+    file.require(kWindLine.read(file, std::span<const FieldTarget>(targets)));
+  };
+  readLine(s.WSPD);
+  for (int m = 1; m <= 12; ++m)
+    if (s.WSPD[m] < 1e-10f) s.WSPD[m] = s.statisticsWindSpeed[m];
+  float sum = 0.0f;
+  for (int m = 1; m <= 12; ++m) sum = sum + s.WSPD[m];
+  s.annualMeanWSPD = sum / 12.0f;
+  writeWindSpeedRow(summary, s);
+  MonthlyValues direction;
+  for (int line = 1; line <= 16; ++line) readLine(direction);
+  if (s.WSPD[1] > 0.0f) {
+    float g = powerLogIntegral(s.windPower);
+    for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m] / g;
+  } else {
+    for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m];
+  }
+}
+
+float powerLogIntegral(float a) {
+  float h = 0.1f;
+  float x = 1.0f;
+  float previous = 0.0f;
+  float sum = 0.0f;
+  for (;;) {
+    float next = x - h;
+    if (next > 0.0f) {
+      float f = std::pow(-std::log(next), a);
+      float area = h * (previous + f);
+      sum = sum + area;
+      previous = f;
+      x = next;
+      if (area < 0.1f) continue;
+    }
+    h = h * 0.5f;
+    if (!(h > 0.0001f)) break;
+  }
+  return sum * 0.5f;
+}
+
+}  // namespace kova

@@ -1,0 +1,186 @@
+#include "reports/accumulators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reports/general_information.h"
+#include "reports/run_banner.h"
+#include "textio/layout.h"
+
+namespace kova {
+
+void accumulateDay(Accumulators& acc, const DailyWeather& w, int m) {
+  Accumulators::VariableRow& cell = acc.monthTable(m);
+  cell[1] += w.tmax;
+  cell[2] += w.tmin;
+  cell[3] += w.radiation;
+  cell[6] += w.windSpeed;
+  cell[7] += w.relativeHumidity;
+  cell[11] += w.dayLength;
+  cell[5] += w.snowfall;
+  cell[8] += w.ei;
+  acc.dayCount[m] += 1.0f;
+  acc.tmaxSum[m] += w.tmax;
+  acc.tmaxSumSquares[m] += w.tmax * w.tmax;
+  acc.tminSum[m] += w.tmin;
+  acc.tminSumSquares[m] += w.tmin * w.tmin;
+  if (w.windSpeed > 6.0f) {
+    acc.windyDayCount[m] += 1.0f;
+    cell[10] += 1.0f;
+  }
+  if (w.wetState == 2) {
+    float p = w.recordedPrecipitation;
+    cell[4] += p;
+    cell[9] += 1.0f;
+    acc.maxDailyPrecipitation = std::max(acc.maxDailyPrecipitation, p);
+    acc.wetDayCount[m] += 1.0f;
+    acc.wetDayPrecipitationSum[m] += p;
+    acc.wetDayPrecipitationSquares[m] += p * p;
+    acc.wetDayPrecipitationCubes[m] += (p * p) * p;
+  }
+}
+
+void closeMonth(Accumulators& acc, int m, int days) {
+  Accumulators::VariableRow& cell = acc.monthTable(m);
+  const float n = static_cast<float>(days);
+  for (int v : {1, 2, 3, 6, 7, 11}) cell[v] = cell[v] / n;
+  acc.runMonthlyRadiation[m] += cell[3];
+  acc.runMonthlyWindSpeed[m] += cell[6];
+  acc.runMonthlyDayLength[m] += cell[11];
+  acc.runMonthlyEi[m] += cell[8];
+  for (int v = 1; v <= Accumulators::kVariables; ++v) acc.yearRow[v] += cell[v];
+}
+
+void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary) {
+  for (int v : {1, 2, 3, 6, 7}) acc.yearRow[v] = acc.yearRow[v] / 12.0f;
+  for (int v = 1; v <= Accumulators::kVariables; ++v) acc.runYearSums[v] += acc.yearRow[v];
+  if (acc.yearsSinceBanner == 0 || acc.yearsSinceBanner == 4) {
+    banner.write(summary, true);
+    acc.yearsSinceBanner = 0;
+  }
+  writeMonthHeader(summary, year);
+  acc.yearsSinceBanner += 1;
+  for (int v = 1; v <= 10; ++v) {
+    MonthlyValues row;
+    for (int m = 1; m <= 12; ++m) row[m] = acc.monthTable(m)[v];
+    writeTableRow(summary, RowLayout::kR13, variableName(v), row, acc.yearRow[v]);
+  }
+  float p = acc.yearRow[4];
+  float w = acc.yearRow[9];
+  acc.maxAnnualPrecipitation = std::max(acc.maxAnnualPrecipitation, p);
+  acc.minAnnualPrecipitation = std::min(acc.minAnnualPrecipitation, p);
+  acc.annualPrecipitationSum += p;
+  acc.annualPrecipitationSquares += p * p;
+  acc.maxAnnualWetDays = std::max(acc.maxAnnualWetDays, w);
+  acc.minAnnualWetDays = std::min(acc.minAnnualWetDays, w);
+  acc.annualWetDaysSum += w;
+  acc.annualWetDaysSquares += w * w;
+  acc.yearRow = {};
+  acc.monthTableRows = {};
+}
+
+bool standardDeviation(float sum, float squares, float count, float& result) {
+  if (count < 1.0f) {
+    result = 0.0f;
+    return false;
+  }
+  if (count == 1.0f) {
+    result = 0.0f;  // one value: no spread, and no division by n - 1 = 0
+    return true;
+  }
+  float variance = (squares - sum * sum / count) / (count - 1.0f);
+  // Rounding can take the variance of equal values just below zero.
+  result = variance > 0.0f ? std::sqrt(variance) : 0.0f;
+  return true;
+}
+
+float skewCoefficient(float n, float s1, float s2, float s3, float sd) {
+  if (!(sd > 0.0f)) return 0.0f;  // all amounts equal: no skew
+  float numerator = n * n * s3 - 3.0f * n * s1 * s2 + 2.0f * s1 * s1 * s1;
+  float denominator = n * (n - 1.0f) * (n - 2.0f) * sd * sd * sd;
+  return numerator / denominator;
+}
+
+void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputFile& summary) {
+  const float y = static_cast<float>(years);
+  // A run of no years has nothing to average: its means stay 0.
+  const bool divide = years > 0;
+  float windyDays = 0.0f;
+  for (int m = 1; m <= 12; ++m) {
+    if (divide) {
+      acc.runMonthlyRadiation[m] = acc.runMonthlyRadiation[m] / y;
+      acc.runMonthlyWindSpeed[m] = acc.runMonthlyWindSpeed[m] / y;
+      acc.runMonthlyDayLength[m] = acc.runMonthlyDayLength[m] / y;
+      acc.runMonthlyEi[m] = acc.runMonthlyEi[m] / y;
+      acc.windyDayCount[m] = acc.windyDayCount[m] / y;
+    }
+    windyDays = windyDays + acc.windyDayCount[m];
+    float n = acc.wetDayCount[m];
+    if (n >= 3.0f) {
+      float s1 = acc.wetDayPrecipitationSum[m];
+      float s2 = acc.wetDayPrecipitationSquares[m];
+      float s3 = acc.wetDayPrecipitationCubes[m];
+      float sd = 0.0f;
+      standardDeviation(s1, s2, n, sd);
+      acc.wetDayPrecipitationSquares[m] = sd;
+      acc.wetDayPrecipitationCubes[m] = skewCoefficient(n, s1, s2, s3, sd);
+    } else {
+      // Too few wet days for a spread and a skew.
+      acc.wetDayPrecipitationSquares[m] = 0.0f;
+      acc.wetDayPrecipitationCubes[m] = 0.0f;
+    }
+    if (divide) {
+      acc.wetDayPrecipitationSum[m] = acc.wetDayPrecipitationSum[m] / y;
+      acc.wetDayCount[m] = acc.wetDayCount[m] / y;
+    }
+    float days = acc.dayCount[m];
+    float sd = 0.0f;
+    if (standardDeviation(acc.tmaxSum[m], acc.tmaxSumSquares[m], days, sd)) {
+      acc.tmaxSumSquares[m] = sd;
+      if (standardDeviation(acc.tminSum[m], acc.tminSumSquares[m], days, sd)) {
+        acc.tminSumSquares[m] = sd;
+        acc.tmaxSum[m] = acc.tmaxSum[m] / days;
+        acc.tminSum[m] = acc.tminSum[m] / days;
+      }
+    } else {
+      acc.tmaxSumSquares[m] = 0.0f;
+    }
+  }
+  if (years > 1) {
+    float sd = 0.0f;
+    standardDeviation(acc.annualPrecipitationSum, acc.annualPrecipitationSquares, y, sd);
+    acc.annualPrecipitationSquares = sd;
+    standardDeviation(acc.annualWetDaysSum, acc.annualWetDaysSquares, y, sd);
+    acc.annualWetDaysSquares = sd;
+    acc.annualWetDaysSum = acc.annualWetDaysSum / y;
+    for (int v = 1; v <= Accumulators::kVariables; ++v) acc.runYearSums[v] = acc.runYearSums[v] / y;
+  } else {
+    acc.annualPrecipitationSquares = 0.0f;
+    acc.annualWetDaysSquares = 0.0f;
+  }
+
+  static const Layout kHeading(R"((/,1X,"____________________SUMMARY TABLE____________________"))");
+  static const Layout kPrecipitation(
+      R"((/,5X,"ANNUAL RAINFALL(MM)   MAX=",F6.0,3X,"MIN=",F6.0,3X,"STDV=",F5.0,/,5X,"DAILY RAINFALL (MM)   MAX=",F6.0,/,5X,"ANNUAL RAIN DAYS      MAX=",F6.0,3X,"MIN=",F6.0,3X,"STDV=",F5.0))");
+  banner.write(summary, true);
+  kHeading.write(summary);
+  kPrecipitation.write(summary, acc.maxAnnualPrecipitation, acc.minAnnualPrecipitation, acc.annualPrecipitationSquares,
+                       acc.maxDailyPrecipitation, acc.maxAnnualWetDays, acc.minAnnualWetDays,
+                       acc.annualWetDaysSquares);
+  writeMonthHeader(summary, years);
+  writeTableRow(summary, RowLayout::kR13, " TMX", acc.tmaxSum, acc.runYearSums[1]);
+  writeTableRow(summary, RowLayout::kR13, " TMN", acc.tminSum, acc.runYearSums[2]);
+  writeTableRow(summary, RowLayout::kR12, "SDMX", acc.tmaxSumSquares);
+  writeTableRow(summary, RowLayout::kR12, "SDMN", acc.tminSumSquares);
+  writeTableRow(summary, RowLayout::kR13, " RAD", acc.runMonthlyRadiation, acc.runYearSums[3]);
+  writeTableRow(summary, RowLayout::kR13, "PRCP", acc.wetDayPrecipitationSum, acc.runYearSums[4]);
+  writeTableRow(summary, RowLayout::kR12, "SDRF", acc.wetDayPrecipitationSquares);
+  writeTableRow(summary, RowLayout::kR12, "SKRF", acc.wetDayPrecipitationCubes);
+  writeTableRow(summary, RowLayout::kR13, "DAYP", acc.wetDayCount, acc.annualWetDaysSum);
+  writeTableRow(summary, RowLayout::kR13Whole, "  EI", acc.runMonthlyEi, acc.runYearSums[8]);
+  writeTableRow(summary, RowLayout::kR13, "WSPD", acc.runMonthlyWindSpeed, acc.runYearSums[6]);
+  writeTableRow(summary, RowLayout::kR13, "DAYW", acc.windyDayCount, windyDays);
+  writeTableRow(summary, RowLayout::kR12, "HRLT", acc.runMonthlyDayLength);
+}
+
+}  // namespace kova

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "generator/day_state.h"
+#include "inputs/station_parameters.h"
+#include "reports/run_banner.h"
+
+namespace kova {
+
+class OutputFile;
+
+// What the station trailer of the first year's day 15 shows besides the day.
+struct DailyTrailer {
+  const std::string* runName;  // right-adjusted, 20 characters
+  const StationParameters* station;
+  const RunClock* clock;
+};
+
+// One record of the daily output file, in the measured daily weather
+// file's columns, so a run's output can feed another run.
+void writeDailyRecord(OutputFile& daily, const SimulationClock& clock, const DailyWeather& weather,
+                      const DailyTrailer& trailer, bool withTrailer);
+
+}  // namespace kova

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kova::testing {
+
+// A scratch working directory for running the kova program on small files.
+class RunDirectory {
+ public:
+  explicit RunDirectory(const std::string& name);
+  ~RunDirectory();
+  const std::filesystem::path& path() const { return path_; }
+
+  // Writes a file of lines, each ended by CR LF.
+  void write(const std::string& name, const std::vector<std::string>& lines) const;
+  // Copies every file of a directory (a fixture or an example) into this one.
+  void copyFrom(const std::filesystem::path& source) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> lines(const std::string& name) const;  // without CR LF
+  bool exists(const std::string& name) const;
+
+  struct Result {
+    int exitStatus;
+    std::string standardOutput;
+    std::string standardError;
+  };
+  // Runs the kova program here, standard input from /dev/null.
+  Result run() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The run start time in banners and trailers, replaced by a fixed mask.
+std::string maskRunTimes(const std::string& text);
+
+}  // namespace kova::testing

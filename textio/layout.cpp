@@ -1,0 +1,518 @@
+#include "textio/layout.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace kova {
+namespace {
+
+using Item = Layout::Item;
+using Kind = Layout::Item::Kind;
+
+// Recursive-descent parser of the notation into a flat item list.
+class NotationParser {
+ public:
+  explicit NotationParser(std::string_view text) : text_(text) {}
+
+  void parse(std::vector<Item>& items, size_t& reversionStart) {
+    std::string_view body = text_;
+    if (enclosedInParentheses(body)) body = body.substr(1, body.size() - 2);
+    text_ = body;
+    pos_ = 0;
+    reversionStart = 0;
+    parseList(items, /*depth=*/0, &reversionStart);
+    skipBlanks();
+    if (pos_ != text_.size()) fail("unexpected character");
+  }
+
+ private:
+  static bool enclosedInParentheses(std::string_view s) {
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    int depth = 0;
+    bool quoted = false;
+    char quote = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      char c = s[i];
+      if (quoted) {
+        if (c == quote) quoted = false;
+        continue;
+      }
+      if (c == '"' || c == '\'') {
+        quoted = true;
+        quote = c;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        if (--depth == 0 && i != s.size() - 1) return false;
+      }
+    }
+    return depth == 0;
+  }
+
+  [[noreturn]] void fail(const char* what) const {
+    throw std::invalid_argument(std::string("layout ") + std::string(text_) + ": " + what + " at " +
+                                std::to_string(pos_));
+  }
+  void skipBlanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  bool atEnd() const { return pos_ >= text_.size(); }
+  char peek() const { return atEnd() ? '\0' : text_[pos_]; }
+  int number() {
+    int v = 0;
+    bool any = false;
+    while (!atEnd() && std::isdigit(static_cast<unsigned char>(peek()))) {
+      v = v * 10 + (text_[pos_++] - '0');
+      any = true;
+    }
+    if (!any) fail("number expected");
+    return v;
+  }
+
+  // Parses items up to the closing parenthesis of this level (not consumed).
+  void parseList(std::vector<Item>& items, int depth, size_t* reversionStart) {
+    for (;;) {
+      skipBlanks();
+      if (atEnd() || peek() == ')') return;
+      if (peek() == ',') {
+        ++pos_;
+        continue;
+      }
+      parseItem(items, depth, reversionStart);
+    }
+  }
+
+  void parseItem(std::vector<Item>& items, int depth, size_t* reversionStart) {
+    char c = peek();
+    if (c == '/') {
+      ++pos_;
+      items.emplace_back(Kind::kNewRecord);
+      return;
+    }
+    if (c == '"' || c == '\'') {
+      items.emplace_back(Kind::kLiteral, 0, 0, quotedText());
+      return;
+    }
+    int repeat = 1;
+    bool counted = false;
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      repeat = number();
+      counted = true;
+      skipBlanks();
+    }
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    if (c == '(') {
+      ++pos_;
+      std::vector<Item> group;
+      parseList(group, depth + 1, nullptr);
+      if (peek() != ')') fail("missing )");
+      ++pos_;
+      if (depth == 0 && reversionStart != nullptr) *reversionStart = items.size();
+      for (int k = 0; k < repeat; ++k) items.insert(items.end(), group.begin(), group.end());
+      return;
+    }
+    ++pos_;
+    Item item(Kind::kSkip);
+    switch (c) {
+      case 'X':
+        if (!counted) repeat = 1;
+        items.emplace_back(Kind::kSkip, repeat);
+        return;
+      case 'T':
+        items.emplace_back(Kind::kTab, number());
+        return;
+      case 'I':
+        item = Item(Kind::kInteger, number());
+        break;
+      case 'F': {
+        int w = number();
+        if (peek() != '.') fail(". expected");
+        ++pos_;
+        item = Item(Kind::kReal, w, number());
+        break;
+      }
+      case 'A':
+        item = Item(Kind::kText, 0);
+        if (!atEnd() && std::isdigit(static_cast<unsigned char>(peek()))) item.width = number();
+        break;
+      default:
+        fail("unknown item");
+    }
+    for (int k = 0; k < repeat; ++k) items.push_back(item);
+  }
+
+  std::string quotedText() {
+    char quote = text_[pos_++];
+    std::string s;
+    for (;;) {
+      if (atEnd()) fail("unterminated literal");
+      char c = text_[pos_++];
+      if (c == quote) {
+        if (peek() == quote) {  // doubled quote stands for itself
+          s += quote;
+          ++pos_;
+          continue;
+        }
+        return s;
+      }
+      s += c;
+    }
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+void appendAsterisks(std::string& out, int width) { out.append(static_cast<size_t>(width), '*'); }
+
+void appendRightJustified(std::string& out, std::string_view text, int width) {
+  if (static_cast<int>(text.size()) > width) {
+    appendAsterisks(out, width);
+    return;
+  }
+  out.append(static_cast<size_t>(width) - text.size(), ' ');
+  out.append(text);
+}
+
+// The record being written: a text with a column position that X and T move.
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(std::string& out) : out_(out), start_(out.size()) {}
+  void moveTo(size_t column) { pos_ = column; }
+  void skip(size_t n) { pos_ += n; }
+  size_t position() const { return pos_; }
+  // Puts text at the position; columns passed over become blanks.
+  void put(std::string_view text) {
+    size_t len = out_.size() - start_;
+    if (pos_ > len) out_.append(pos_ - len, ' ');
+    len = out_.size() - start_;
+    size_t overlap = std::min(text.size(), len - pos_);
+    out_.replace(start_ + pos_, overlap, text.substr(0, overlap));
+    out_.append(text.substr(overlap));
+    pos_ += text.size();
+  }
+  void endRecord() {
+    out_.append("\r\n");
+    start_ = out_.size();
+    pos_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  size_t start_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+void appendInteger(std::string& out, std::int32_t value, int width) {
+  char buf[16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  (void)ec;
+  appendRightJustified(out, std::string_view(buf, static_cast<size_t>(end - buf)), width);
+}
+
+void appendReal(std::string& out, float value, int width, int decimals) {
+  if (std::isnan(value) || std::isinf(value)) {
+    const char* text = std::isnan(value) ? "NaN" : (value > 0.0f ? "Inf" : "-Inf");
+    if (std::isinf(value) && width >= 9) text = value > 0.0f ? "Infinity" : "-Infinity";
+    appendRightJustified(out, text, width);
+    return;
+  }
+  const double exact = value;  // a float converts to double exactly
+  if (std::fabs(exact) >= std::pow(10.0, width)) {
+    appendAsterisks(out, width);
+    return;
+  }
+  char buf[96];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, exact);
+  std::string_view text(buf, static_cast<size_t>(n));
+  std::string withPoint;
+  if (decimals == 0) {
+    withPoint.assign(text);
+    withPoint += '.';
+    text = withPoint;
+  }
+  if (static_cast<int>(text.size()) > width) {
+    // Drop the zero before the point of a magnitude below 1 when short of room.
+    std::string trimmed(text);
+    size_t zero = trimmed[0] == '-' ? 1 : 0;
+    if (trimmed.size() > zero + 1 && trimmed[zero] == '0' && trimmed[zero + 1] == '.') {
+      trimmed.erase(zero, 1);
+      appendRightJustified(out, trimmed, width);
+      return;
+    }
+  }
+  appendRightJustified(out, text, width);
+}
+
+bool parseIntegerField(std::string_view field, std::int32_t& value) {
+  std::string digits;
+  for (char c : field)
+    if (c != ' ') digits += c;
+  if (digits.empty()) {
+    value = 0;
+    return true;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (digits[0] == '+' || digits[0] == '-') {
+    negative = digits[0] == '-';
+    i = 1;
+  }
+  if (i == digits.size()) return false;
+  std::int64_t v = 0;
+  for (; i < digits.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(digits[i]))) return false;
+    v = v * 10 + (digits[i] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool parseRealField(std::string_view field, int decimals, float& value) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  if (s.empty()) {
+    value = 0.0f;
+    return true;
+  }
+  size_t i = 0;
+  std::string mantissa;
+  if (s[i] == '+' || s[i] == '-') {
+    if (s[i] == '-') mantissa += '-';
+    ++i;
+  }
+  std::string intDigits, fracDigits;
+  bool point = false;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) intDigits += s[i++];
+  if (i < s.size() && s[i] == '.') {
+    point = true;
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) fracDigits += s[i++];
+  }
+  if (intDigits.empty() && fracDigits.empty()) return false;
+  std::string exponent;
+  if (i < s.size()) {
+    char e = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (e != 'E' && e != 'D') return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent += s[i++];
+    size_t firstDigit = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) exponent += s[i++];
+    if (i == firstDigit || i != s.size()) return false;
+  }
+  if (!point && decimals > 0) {
+    // Implied decimals: the digits are an integer scaled by 10^-d.
+    std::string all = intDigits;
+    if (static_cast<int>(all.size()) <= decimals) all.insert(0, static_cast<size_t>(decimals) - all.size() + 1, '0');
+    intDigits = all.substr(0, all.size() - static_cast<size_t>(decimals));
+    fracDigits = all.substr(all.size() - static_cast<size_t>(decimals));
+  }
+  mantissa += intDigits.empty() ? "0" : intDigits;
+  mantissa += '.';
+  mantissa += fracDigits;
+  if (!exponent.empty()) mantissa += "e" + exponent;
+  // strtof rounds the decimal value to the nearest float in one step.
+  value = std::strtof(mantissa.c_str(), nullptr);
+  return true;
+}
+
+Layout::Layout(std::string_view notation) {
+  NotationParser(notation).parse(items_, reversionStart_);
+}
+
+void Layout::format(std::string& out, std::span<const FieldValue> values) const {
+  RecordBuilder record(out);
+  size_t next = 0;
+  size_t i = 0;
+  bool dataSinceReversion = false;
+  std::string field;
+  for (;;) {
+    if (i == items_.size()) {
+      record.endRecord();
+      if (next >= values.size()) return;
+      if (!dataSinceReversion && i == reversionStart_) throw std::logic_error("layout without data items");
+      i = reversionStart_;
+      dataSinceReversion = false;
+      continue;
+    }
+    const Item& item = items_[i++];
+    switch (item.kind) {
+      case Kind::kSkip:
+        record.skip(static_cast<size_t>(item.width));
+        break;
+      case Kind::kTab:
+        record.moveTo(static_cast<size_t>(item.width > 0 ? item.width - 1 : 0));
+        break;
+      case Kind::kLiteral:
+        record.put(item.literal);
+        break;
+      case Kind::kNewRecord:
+        record.endRecord();
+        break;
+      case Kind::kInteger:
+      case Kind::kReal:
+      case Kind::kText: {
+        if (next >= values.size()) {
+          record.endRecord();
+          return;
+        }
+        dataSinceReversion = true;
+        const FieldValue& v = values[next++];
+        field.clear();
+        if (item.kind == Kind::kText) {
+          std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
+          int w = item.width == 0 ? static_cast<int>(text.size()) : item.width;
+          if (w >= static_cast<int>(text.size())) {
+            field.append(static_cast<size_t>(w) - text.size(), ' ');
+            field.append(text);
+          } else {
+            field.append(text.substr(0, static_cast<size_t>(w)));
+          }
+        } else if (item.kind == Kind::kInteger) {
+          std::int32_t n = v.kind() == FieldValue::Kind::kInteger ? v.integer()
+                                                                   : static_cast<std::int32_t>(v.real());
+          appendInteger(field, n, item.width);
+        } else {
+          float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
+          appendReal(field, x, item.width, item.decimals);
+        }
+        record.put(field);
+        break;
+      }
+    }
+  }
+}
+
+void Layout::write(OutputFile& file, std::span<const FieldValue> values) const {
+  std::string& out = file.scratch();
+  out.clear();
+  format(out, values);
+  file.writeRaw(out);
+}
+
+// Records for a read: from a file, or a single record in memory.
+class Layout::RecordSource {
+ public:
+  explicit RecordSource(InputFile* file) : file_(file) {}
+  explicit RecordSource(std::string_view record) : single_(record), file_(nullptr) {}
+  bool next(std::string_view& record) {
+    if (file_ != nullptr) return file_->nextRecord(record);
+    if (usedSingle_) {
+      record = {};
+      return true;
+    }
+    usedSingle_ = true;
+    record = single_;
+    return true;
+  }
+
+ private:
+  std::string_view single_;
+  InputFile* file_;
+  bool usedSingle_ = false;
+};
+
+ReadResult Layout::read(InputFile& file, std::span<const FieldTarget> targets) const {
+  RecordSource source(&file);
+  return readFrom(source, targets);
+}
+
+ReadResult Layout::readRecord(std::string_view record, std::span<const FieldTarget> targets) const {
+  RecordSource source(record);
+  return readFrom(source, targets);
+}
+
+ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> targets) const {
+  std::string_view record;
+  if (!source.next(record)) return ReadResult::endOfFile();
+  size_t pos = 0;
+  size_t next = 0;
+  size_t i = 0;
+  auto fieldAt = [&](size_t width) {
+    std::string field;
+    if (pos < record.size()) field.assign(record.substr(pos, width));
+    field.resize(width, ' ');  // a short record reads as padded with blanks
+    pos += width;
+    return field;
+  };
+  for (;;) {
+    if (i == items_.size()) {
+      if (next >= targets.size()) return {};
+      if (i == reversionStart_) throw std::logic_error("layout without data items");
+      if (!source.next(record)) return ReadResult::endOfFile();
+      pos = 0;
+      i = reversionStart_;
+      continue;
+    }
+    const Item& item = items_[i++];
+    switch (item.kind) {
+      case Kind::kSkip:
+        pos += static_cast<size_t>(item.width);
+        break;
+      case Kind::kTab:
+        pos = static_cast<size_t>(item.width > 0 ? item.width - 1 : 0);
+        break;
+      case Kind::kLiteral:
+        pos += item.literal.size();
+        break;
+      case Kind::kNewRecord:
+        if (!source.next(record)) return ReadResult::endOfFile();
+        pos = 0;
+        break;
+      case Kind::kInteger:
+      case Kind::kReal:
+      case Kind::kText: {
+        if (next >= targets.size()) return {};
+        const FieldTarget& t = targets[next++];
+        if (item.kind == Kind::kText) {
+          int length = t.kind() == FieldTarget::Kind::kText ? t.length() : 0;
+          size_t w = static_cast<size_t>(item.width == 0 ? length : item.width);
+          std::string field = fieldAt(w);
+          if (t.kind() != FieldTarget::Kind::kText) return ReadResult::readError("text field for a number");
+          if (w >= static_cast<size_t>(length)) {
+            t.text() = field.substr(w - static_cast<size_t>(length));
+          } else {
+            field.resize(static_cast<size_t>(length), ' ');
+            t.text() = field;
+          }
+          break;
+        }
+        std::string field = fieldAt(static_cast<size_t>(item.width));
+        bool good = true;
+        if (t.kind() == FieldTarget::Kind::kInteger) {
+          if (item.kind == Kind::kInteger) {
+            good = parseIntegerField(field, t.integer());
+          } else {
+            float x = 0.0f;
+            good = parseRealField(field, item.decimals, x);
+            if (good) t.integer() = static_cast<std::int32_t>(x);
+          }
+        } else if (t.kind() == FieldTarget::Kind::kReal) {
+          if (item.kind == Kind::kReal) {
+            good = parseRealField(field, item.decimals, t.real());
+          } else {
+            std::int32_t n = 0;
+            good = parseIntegerField(field, n);
+            if (good) t.real() = static_cast<float>(n);
+          }
+        } else {
+          good = false;
+        }
+        if (!good) return ReadResult::readError("cannot read '" + field + "' as a number");
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace kova

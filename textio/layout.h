@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "textio/read_status.h"
+#include "textio/text_file.h"
+
+namespace kova {
+
+// One value handed to Layout::write, in layout order. Only int32, float and
+// text convert implicitly: a double argument does not compile, so nothing
+// reaches a report in double precision by accident.
+class FieldValue {
+ public:
+  enum class Kind { kInteger, kReal, kText };
+  FieldValue() : kind_(Kind::kInteger) {}
+  FieldValue(std::int32_t v) : kind_(Kind::kInteger), integer_(v) {}
+  FieldValue(float v) : kind_(Kind::kReal), real_(v) {}
+  FieldValue(std::string_view v) : kind_(Kind::kText), text_(v) {}
+  FieldValue(const char* v) : kind_(Kind::kText), text_(v) {}
+  FieldValue(const std::string& v) : kind_(Kind::kText), text_(v) {}
+  FieldValue(double) = delete;
+
+  Kind kind() const { return kind_; }
+  std::int32_t integer() const { return integer_; }
+  float real() const { return real_; }
+  std::string_view text() const { return text_; }
+
+ private:
+  Kind kind_;
+  std::int32_t integer_ = 0;
+  float real_ = 0.0f;
+  std::string_view text_;
+};
+
+// Where Layout::read and ListReader put one value.
+class FieldTarget {
+ public:
+  enum class Kind { kInteger, kReal, kText };
+  FieldTarget(std::int32_t& v) : kind_(Kind::kInteger), integer_(&v) {}
+  FieldTarget(float& v) : kind_(Kind::kReal), real_(&v) {}
+  // A text of fixed length `length` (the receiving text of the read rules).
+  FieldTarget(std::string& v, int length) : kind_(Kind::kText), text_(&v), length_(length) {}
+
+  Kind kind() const { return kind_; }
+  std::int32_t& integer() const { return *integer_; }
+  float& real() const { return *real_; }
+  std::string& text() const { return *text_; }
+  int length() const { return length_; }
+
+ private:
+  Kind kind_;
+  std::int32_t* integer_ = nullptr;
+  float* real_ = nullptr;
+  std::string* text_ = nullptr;
+  int length_ = 0;
+};
+
+// A fixed-column record layout in the notation nX, Tc, Iw, Fw.d, Aw, A,
+// "literal", /, k(...) and k before a single item, with or without the
+// enclosing parentheses: Layout("(2X,3I4,6F6.2)").
+//
+// The notation is parsed once, when the Layout is constructed; writing and
+// reading walk the parsed items. Construct layouts as static constants next
+// to the code that writes them, so the call site reads like its record.
+class Layout {
+ public:
+  // Throws std::invalid_argument for malformed notation (a programming error).
+  explicit Layout(std::string_view notation);
+
+  // Formats the values into zero or more records appended to `out`, each
+  // ended by CR LF. Numbers that do not fit their field become asterisks.
+  void format(std::string& out, std::span<const FieldValue> values) const;
+  std::string format(std::span<const FieldValue> values) const {
+    std::string out;
+    format(out, values);
+    return out;
+  }
+  template <typename... Values>
+    requires(std::is_constructible_v<FieldValue, const Values&> && ...)
+  std::string formatValues(const Values&... values) const {
+    const FieldValue list[] = {FieldValue(values)..., FieldValue(0)};
+    return format(std::span<const FieldValue>(list, sizeof...(Values)));
+  }
+
+  void write(OutputFile& file, std::span<const FieldValue> values) const;
+  template <typename... Values>
+    requires(std::is_constructible_v<FieldValue, const Values&> && ...)
+  void write(OutputFile& file, const Values&... values) const {
+    const FieldValue list[] = {FieldValue(values)..., FieldValue(0)};
+    write(file, std::span<const FieldValue>(list, sizeof...(Values)));
+  }
+
+  // Reads the targets from the file's next record(s). End of file and fields
+  // that are no numbers are reported, never handled here.
+  ReadResult read(InputFile& file, std::span<const FieldTarget> targets) const;
+  template <typename... Targets>
+    requires((!std::is_array_v<std::remove_cvref_t<Targets>> &&
+              !std::is_same_v<std::remove_cvref_t<Targets>, std::span<const FieldTarget>>) && ...)
+  ReadResult read(InputFile& file, Targets&&... targets) const {
+    if constexpr (sizeof...(Targets) == 0) {
+      return read(file, std::span<const FieldTarget>());
+    } else {
+      const FieldTarget list[] = {FieldTarget(targets)...};
+      return read(file, std::span<const FieldTarget>(list));
+    }
+  }
+  // Reads from one record held in memory; a / item reads past its end as
+  // from an empty record.
+  ReadResult readRecord(std::string_view record, std::span<const FieldTarget> targets) const;
+
+  struct Item {
+    enum class Kind { kSkip, kTab, kInteger, kReal, kText, kLiteral, kNewRecord };
+    Item(Kind k, int w = 0, int d = 0, std::string text = {}) : kind(k), width(w), decimals(d), literal(std::move(text)) {}
+    Kind kind;
+    int width = 0;     // columns; 0 for A without width
+    int decimals = 0;  // F only
+    std::string literal;
+    bool isData() const { return kind == Kind::kInteger || kind == Kind::kReal || kind == Kind::kText; }
+  };
+
+ private:
+  class RecordSource;
+  ReadResult readFrom(RecordSource& source, std::span<const FieldTarget> targets) const;
+
+  std::vector<Item> items_;  // groups expanded
+  size_t reversionStart_ = 0;
+};
+
+// Field conversions shared by the layout and free-form readers.
+// Integer: blanks ignored, optional sign, blanks read as 0.
+bool parseIntegerField(std::string_view field, std::int32_t& value);
+// Real with `decimals` implied decimals when the field has no point;
+// blanks ignored, E or D exponent allowed, blanks read as 0.
+bool parseRealField(std::string_view field, int decimals, float& value);
+// Number formatting of Iw and Fw.d, appended to `out`.
+void appendInteger(std::string& out, std::int32_t value, int width);
+void appendReal(std::string& out, float value, int width, int decimals);
+
+}  // namespace kova
