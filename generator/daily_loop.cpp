@@ -39,6 +39,10 @@ class DailySimulation {
     clock_.month = monthOfDay(clock_.dayOfYear, 1, clock_.leapFree);
     clock_.previousMonth = clock_.month;
     w_.surfaceTemperature = (station_.TMX[run_.beginMonth] + station_.TMN[run_.beginMonth]) / 2.0f;
+    // The latest solar-day computation is the parameter preparation's, for
+    // mid-December: the first day's radiation draw uses it.
+    w_.maxRadiation = station_.RAMX[12];
+    w_.dayLength = station_.HRLT[12];
 
     for (clock_.yearNumber = 1; clock_.yearNumber <= run_.years; ++clock_.yearNumber) {
       clock_.dayOfYear = clock_.startDayOfYear;
@@ -176,6 +180,7 @@ class DailySimulation {
 void resetRunState(ModelState& state) {
   state.streams.restoreSeeds();
   state.accumulators.reset();
+  state.weather = DailyWeather();  // nothing of the previous run's days carries over
   state.weather.snowWater = 0.0f;
   state.weather.dewPointInput = 0;
   state.weather.wetState = 1;
