@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/stats/monthly_summary.h"
+
+namespace kova::stats {
+
+// One monthly quantity of two series side by side.
+struct ComparedQuantity {
+  std::string label;        // as in the statistics file: "TMX", "PW/D", ...
+  std::string description;  // with its unit
+  bool annualIsSum = false;  // the year column sums the months (PRCP, DAYP); else it averages them
+  int decimals = 2;
+  MonthlyField observed, generated;
+
+  // Month 13 is the year. Empty when either side lacks a value.
+  std::optional<float> observedAt(int month) const;
+  std::optional<float> generatedAt(int month) const;
+  std::optional<float> differenceAt(int month) const;  // generated - observed
+};
+
+// TMX, TMN, SDMX, SDMN, PRCP, SDRF, SKRF, PW/D, PW/W, DAYP and WSPD.
+std::vector<ComparedQuantity> compareSummaries(const MonthlySummary& observed, const MonthlySummary& generated);
+
+// A block per quantity: a row each for observed, generated and the
+// difference, a column per month and one for the year.
+std::string formatComparisonTable(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
+                                  const std::string& generatedName);
+
+// quantity,month,observed,generated,difference; months JAN..DEC and YR.
+std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities);
+
+// One SVG figure, a small panel per quantity: observed and generated
+// against the month.
+std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
+                                   const std::string& generatedName);
+
+}  // namespace kova::stats

@@ -1,0 +1,7 @@
+#include <iostream>
+
+#include "tools/stats/command_line.h"
+
+int main(int argc, char** argv) {
+  return kova::stats::runStatsTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "tools/stats/monthly_summary.h"
+
+namespace kova::stats {
+
+// The monthly statistics file in the wide layout (12F10.0): two header lines
+// (station name; period and days used), then lines 3 to 16. A month without
+// a value is a blank field, which the generator treats as missing; lines 13
+// (half-hour rainfall) and, without such data, 14 (radiation) and 15
+// (humidity or dew point) are blank, so the generator estimates them.
+std::string formatStatisticsFile(const MonthlySummary& summary, const std::string& stationName);
+
+// The monthly wind file: two header lines, the twelve mean speeds and the
+// sixteen direction lines (12F6.2). Without direction data every class gets
+// 6.25 percent and the second header line says so.
+std::string formatWindFile(const MonthlySummary& summary, const std::string& stationName);
+
+// Writes `content` to `path` through a temporary file renamed into place, so
+// a failure leaves no partial file. Throws StatsError naming the file.
+void writeFileAtomically(const std::string& path, const std::string& content);
+
+}  // namespace kova::stats
