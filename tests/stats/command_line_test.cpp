@@ -1,0 +1,142 @@
+#include "tools/stats/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/run_directory.h"
+
+namespace kova::stats {
+namespace {
+
+using kova::testing::RunDirectory;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  int status = runStatsTool(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> filesIn(const RunDirectory& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(StatsCommandLine, HelpDescribesBothModes) {
+  ToolRun r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: kova-stats [options] OBSERVED"), std::string::npos);
+  EXPECT_NE(r.out.find("--compare OBSERVED GENERATED"), std::string::npos);
+}
+
+TEST(StatsCommandLine, UsageErrorsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "expected one input file"},
+      {{"a.csv", "b.csv"}, "expected one input file"},
+      {{"--compare", "a.csv"}, "--compare needs two files"},
+      {{"--bogus", "a.csv"}, "unknown option --bogus"},
+      {{"a.csv", "--stats"}, "option --stats needs a value"},
+      {{"--min-values", "0", "a.csv"}, "--min-values takes a whole number"},
+      {{"--min-values", "5x", "a.csv"}, "--min-values takes a whole number"},
+      {{"--format", "xml", "a.csv"}, "--format takes csv, daily or detect"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = run(c.arguments);
+    EXPECT_EQ(r.status, kExitUsageError) << c.expected;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+  }
+}
+
+TEST(StatsCommandLine, BadInputLeavesNoOutputBehind) {
+  RunDirectory dir("stats-bad-input");
+  dir.write("bad.csv", {"date,precipitation,temp_max,temp_min,wind", "2012-01-01,0,10,2,3", "2012-01-02,1,11,3,3",
+                        "2012-01-03,2,1O,3,3"});
+  dir.write("OLD.DAT", {"an earlier statistics file"});
+  const std::string stats = (dir.path() / "OLD.DAT").string(), wind = (dir.path() / "NEW.WND").string();
+  ToolRun r = run({"--stats", stats, "--wind", wind, (dir.path() / "bad.csv").string()});
+  EXPECT_EQ(r.status, kExitInputError);
+  EXPECT_NE(r.err.find("bad.csv, line 4: column 'temp_max' holds '1O'"), std::string::npos) << r.err;
+  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"OLD.DAT", "bad.csv"}));
+  EXPECT_EQ(dir.read("OLD.DAT"), "an earlier statistics file\r\n");
+}
+
+TEST(StatsCommandLine, ShortSeriesWarnsPerMonthAndStillWrites) {
+  RunDirectory dir("stats-short");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min,wind"};
+  for (int d = 1; d <= 31; ++d) lines.push_back("2012-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",0,5,1,2");
+  dir.write("jan.csv", lines);
+  const std::string stats = (dir.path() / "S.DAT").string();
+  ToolRun r = run({"--name", "JANUARY ONLY", "--stats", stats, "--wind", (dir.path() / "W.DAT").string(),
+               (dir.path() / "jan.csv").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: "), std::string::npos);
+  EXPECT_NE(r.err.find("FEB: no day in the series"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("JAN: 0 wet days (fewer than 3), SDRF and SKRF left blank"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("31 dated days from 2012-01-01 to 2012-01-31"), std::string::npos) << r.out;
+  std::vector<std::string> written = dir.lines("S.DAT");
+  ASSERT_EQ(written.size(), 16u);
+  EXPECT_EQ(written[0], "JANUARY ONLY");
+  EXPECT_EQ(written[2], "     5.000");  // TMX: January only, the other months blank
+  EXPECT_EQ(written[7], "");            // SDRF: no wet day at all
+}
+
+TEST(StatsCompare, TableCsvAndFigureHoldBothSeries) {
+  RunDirectory dir("stats-compare");
+  std::vector<std::string> observed = {"date,precipitation,temp_max,temp_min,wind"};
+  std::vector<std::string> generated = observed;
+  // Observed: every January day 10/2 C, 1 mm on odd days; generated 12/1 C,
+  // dry throughout. Ten days each.
+  for (int d = 1; d <= 10; ++d) {
+    std::string date = "2001-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
+    observed.push_back(date + "," + (d % 2 == 1 ? "1" : "0") + ",10,2,3");
+    generated.push_back(date + ",0,12,1,4");
+  }
+  dir.write("obs.csv", observed);
+  dir.write("gen.csv", generated);
+  const std::string csv = (dir.path() / "cmp.csv").string(), svg = (dir.path() / "cmp.svg").string();
+  ToolRun r = run({"--compare", (dir.path() / "obs.csv").string(), (dir.path() / "gen.csv").string(), "--csv", csv,
+               "--svg", svg, "--min-values", "5"});  // 9 transitions each
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("TMX  mean daily maximum temperature"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("difference      2.00"), std::string::npos) << r.out;
+
+  std::vector<std::string> rows = dir.lines("cmp.csv");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "quantity,month,observed,generated,difference");
+  auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+  EXPECT_TRUE(has("TMX,JAN,10.0000,12.0000,2.0000"));
+  EXPECT_TRUE(has("TMN,JAN,2.0000,1.0000,-1.0000"));
+  EXPECT_TRUE(has("TMX,FEB,,,"));
+  EXPECT_TRUE(has("TMX,YR,,,"));  // no year value while months are blank
+  // Odd days wet: 5 of 10, so 15.5 of 31 days and 15.5 mm; generated none.
+  EXPECT_TRUE(has("DAYP,JAN,15.5000,0.0000,-15.5000"));
+  EXPECT_TRUE(has("PRCP,JAN,15.5000,0.0000,-15.5000"));
+  // Observed alternates: always wet after dry, never after wet.
+  EXPECT_TRUE(has("PW/D,JAN,1.0000,0.0000,-1.0000"));
+  EXPECT_TRUE(has("PW/W,JAN,0.0000,,"));  // generated has no wet day to follow
+  EXPECT_TRUE(has("WSPD,JAN,3.0000,4.0000,1.0000"));
+  EXPECT_EQ(rows.size(), 1u + 11u * 13u);
+
+  std::string figure = dir.read("cmp.svg");
+  EXPECT_EQ(figure.rfind("<?xml", 0), 0u);
+  EXPECT_NE(figure.find("</svg>"), std::string::npos);
+  for (const char* label : {"TMX", "TMN", "SDMX", "SDMN", "PRCP", "SDRF", "SKRF", "PW/D", "PW/W", "DAYP", "WSPD"})
+    EXPECT_NE(figure.find(std::string(">") + label + "</text>"), std::string::npos) << label;
+  EXPECT_NE(figure.find("<circle"), std::string::npos);
+  EXPECT_NE(figure.find("obs.csv"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kova::stats
