@@ -245,9 +245,36 @@ TEST_F(ControlFilesDeathTest, ShortOrUnreadableSiteFileStops) {
   EXPECT_EXIT(readRunParameters(badSite, run), ::testing::ExitedWithCode(kReadFailureExitStatus), "BADNUM\\.DAT");
 }
 
-TEST_F(ControlFilesDeathTest, NotInListStopsEndWithStatusZero) {
-  EXPECT_EXIT(stopSiteNotInList(5), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(stopStatisticsNotInList(6), ::testing::ExitedWithCode(0), "");
+TEST_F(ControlFilesDeathTest, NotInListStopsWriteTheirLineAndEndWithStatusZero) {
+  const std::string console = path("CONSOLE.TXT");
+  auto toConsoleFile = [&console] {
+    if (std::freopen(console.c_str(), "w", stdout) == nullptr) std::_Exit(99);
+  };
+  // The free-form integer's width is the console's own; the texts are fixed.
+  auto expectLine = [this](const std::string& head, const std::string& number, const std::string& tail) {
+    std::vector<std::string> lines = dir_.lines("CONSOLE.TXT");
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& line = lines[0];
+    ASSERT_GE(line.size(), head.size() + tail.size());
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+    std::string middle = line.substr(head.size(), line.size() - head.size() - tail.size());
+    EXPECT_EQ(middle.substr(middle.find_first_not_of(' ')), number);
+  };
+  EXPECT_EXIT(
+      {
+        toConsoleFile();
+        stopSiteNotInList(5);
+      },
+      ::testing::ExitedWithCode(0), "");
+  expectLine(" SITE NO = ", "5", " NOT IN SITE LIST FILE");
+  EXPECT_EXIT(
+      {
+        toConsoleFile();
+        stopStatisticsNotInList(-6);
+      },
+      ::testing::ExitedWithCode(0), "");
+  expectLine(" WPM1 NO = ", "-6", " NOT IN WPM1 LIST FILE");
 }
 
 TEST_F(ControlFilesDeathTest, WindNotInListWritesToTheSummaryAndEndsWithStatusZero) {

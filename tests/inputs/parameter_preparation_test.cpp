@@ -318,6 +318,18 @@ TEST_F(PrepareParametersTest, HalfHourRainfallInMillimetres) {
   for (int m = 1; m <= 12; ++m) EXPECT_FLOAT_EQ(s_.P5MX[m], 1.0f) << m;
 }
 
+TEST_F(PrepareParametersTest, HalfHourRainfallOfAlmostDryMonthTakesTheLowerLimit) {
+  // DAYP = 31 * 0.001 / 0.999 = 0.031: q / (DAYP + 0.01) = 0.05 / 0.041 > 1,
+  // so the logarithm is positive and the fraction negative.
+  fill(s_.ALPH, 1.0f);
+  s_.ALPH[1] = 30.0f;
+  s_.PWD()[1] = 0.001f;
+  s_.PWW()[1] = 0.002f;
+  prepare();
+  EXPECT_NEAR(s_.DAYP[1], 31.0 * 0.001 / 0.999, 1e-6);
+  EXPECT_FLOAT_EQ(s_.ALPH[1], 0.1f);
+}
+
 TEST_F(PrepareParametersTest, MonthStartTemperaturesAndAnnualValues) {
   s_.TMX[1] = -6.0f;
   s_.TMN[1] = -16.0f;
