@@ -105,6 +105,11 @@ class NotationParser {
       skipBlanks();
     }
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    if (c == '/' && counted) {  // k/ : k record ends
+      ++pos_;
+      for (int k = 0; k < repeat; ++k) items.emplace_back(Kind::kNewRecord);
+      return;
+    }
     if (c == '(') {
       ++pos_;
       std::vector<Item> group;
@@ -224,28 +229,21 @@ void appendReal(std::string& out, float value, int width, int decimals) {
     return;
   }
   const double exact = value;  // a float converts to double exactly
-  if (std::fabs(exact) >= std::pow(10.0, width)) {
+  if (width <= 0) return;
+  if (decimals < 0 || std::fabs(exact) >= std::pow(10.0, width)) {
     appendAsterisks(out, width);
     return;
   }
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, exact);
-  std::string_view text(buf, static_cast<size_t>(n));
-  std::string withPoint;
-  if (decimals == 0) {
-    withPoint.assign(text);
-    withPoint += '.';
-    text = withPoint;
-  }
-  if (static_cast<int>(text.size()) > width) {
-    // Drop the zero before the point of a magnitude below 1 when short of room.
-    std::string trimmed(text);
-    size_t zero = trimmed[0] == '-' ? 1 : 0;
-    if (trimmed.size() > zero + 1 && trimmed[zero] == '0' && trimmed[zero + 1] == '.') {
-      trimmed.erase(zero, 1);
-      appendRightJustified(out, trimmed, width);
-      return;
-    }
+  // At most 39 integer digits (FLT_MAX), a sign, the point and the decimals.
+  std::string text(static_cast<size_t>(decimals) + 48, '\0');
+  int n = std::snprintf(text.data(), text.size(), "%.*f", decimals, exact);
+  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  if (decimals == 0) text += '.';  // with d = 0 the point ends the number
+  if (static_cast<int>(text.size()) > width && decimals > 0) {
+    // Drop the zero before the point of a magnitude below 1 when short of
+    // room; with d = 0 that zero is the only digit and stays.
+    size_t zero = text[0] == '-' ? 1 : 0;
+    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') text.erase(zero, 1);
   }
   appendRightJustified(out, text, width);
 }
@@ -340,7 +338,9 @@ void Layout::format(std::string& out, std::span<const FieldValue> values) const 
     if (i == items_.size()) {
       record.endRecord();
       if (next >= values.size()) return;
-      if (!dataSinceReversion && i == reversionStart_) throw std::logic_error("layout without data items");
+      // A pass over the layout (or its reverted part) that took no value
+      // would repeat forever.
+      if (!dataSinceReversion) throw std::logic_error("layout without data items for the remaining values");
       i = reversionStart_;
       dataSinceReversion = false;
       continue;
@@ -379,9 +379,13 @@ void Layout::format(std::string& out, std::span<const FieldValue> values) const 
             field.append(text.substr(0, static_cast<size_t>(w)));
           }
         } else if (item.kind == Kind::kInteger) {
-          std::int32_t n = v.kind() == FieldValue::Kind::kInteger ? v.integer()
-                                                                   : static_cast<std::int32_t>(v.real());
-          appendInteger(field, n, item.width);
+          if (v.kind() == FieldValue::Kind::kInteger) {
+            appendInteger(field, v.integer(), item.width);
+          } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
+            appendInteger(field, static_cast<std::int32_t>(x), item.width);  // truncated toward zero
+          } else {
+            appendAsterisks(field, item.width);  // no integer holds it
+          }
         } else {
           float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
           appendReal(field, x, item.width, item.decimals);
@@ -438,6 +442,7 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
   size_t pos = 0;
   size_t next = 0;
   size_t i = 0;
+  bool dataSinceReversion = false;
   auto fieldAt = [&](size_t width) {
     std::string field;
     if (pos < record.size()) field.assign(record.substr(pos, width));
@@ -448,7 +453,8 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
   for (;;) {
     if (i == items_.size()) {
       if (next >= targets.size()) return {};
-      if (i == reversionStart_) throw std::logic_error("layout without data items");
+      if (!dataSinceReversion) throw std::logic_error("layout without data items for the remaining targets");
+      dataSinceReversion = false;
       if (!source.next(record)) return ReadResult::endOfFile();
       pos = 0;
       i = reversionStart_;
@@ -473,6 +479,7 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
       case Kind::kReal:
       case Kind::kText: {
         if (next >= targets.size()) return {};
+        dataSinceReversion = true;
         const FieldTarget& t = targets[next++];
         if (item.kind == Kind::kText) {
           int length = t.kind() == FieldTarget::Kind::kText ? t.length() : 0;
@@ -494,7 +501,7 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
             good = parseIntegerField(field, t.integer());
           } else {
             float x = 0.0f;
-            good = parseRealField(field, item.decimals, x);
+            good = parseRealField(field, item.decimals, x) && x > -2147483904.0f && x < 2147483648.0f;
             if (good) t.integer() = static_cast<std::int32_t>(x);
           }
         } else if (t.kind() == FieldTarget::Kind::kReal) {

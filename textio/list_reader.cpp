@@ -7,19 +7,6 @@ namespace {
 
 bool isSeparator(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t'; }
 
-// "r*" or "r*v": the repeat count and the rest; false when no repeat.
-bool splitRepeat(const std::string& text, int& count, std::string& rest) {
-  size_t star = text.find('*');
-  if (star == std::string::npos || star == 0) return false;
-  for (size_t i = 0; i < star; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-  std::int32_t r = 0;
-  if (!parseIntegerField(std::string_view(text).substr(0, star), r) || r <= 0) return false;
-  count = r;
-  rest = text.substr(star + 1);
-  return true;
-}
-
 }  // namespace
 
 bool ListReader::skipBlanks() {
@@ -34,16 +21,28 @@ bool ListReader::skipBlanks() {
 // After a value: blanks, then at most one comma belong to its separator.
 void ListReader::skipSeparator() {
   while (pos_ < record_.size() && (record_[pos_] == ' ' || record_[pos_] == '\t')) ++pos_;
-  if (pos_ < record_.size() && record_[pos_] == ',') ++pos_;
+  separatorOpen_ = true;
+  if (pos_ < record_.size() && record_[pos_] == ',') {
+    ++pos_;
+    separatorOpen_ = false;
+  }
 }
 
 ReadResult ListReader::nextToken(Token& token) {
-  if (!skipBlanks()) return ReadResult::endOfFile();
-  char c = record_[pos_];
   token.text.clear();
   token.quoted = false;
+  token.repeat = 0;
+  if (!skipBlanks()) return ReadResult::endOfFile();
+  if (record_[pos_] == ',' && separatorOpen_) {
+    // The comma of the previous value's separator, on a later line.
+    ++pos_;
+    separatorOpen_ = false;
+    if (!skipBlanks()) return ReadResult::endOfFile();
+  }
+  char c = record_[pos_];
   if (c == ',') {
     ++pos_;
+    separatorOpen_ = false;
     token.kind = Token::Kind::kNull;
     return {};
   }
@@ -51,7 +50,27 @@ ReadResult ListReader::nextToken(Token& token) {
     token.kind = Token::Kind::kSlash;
     return {};
   }
+  // r*v or r* (r an unsigned non-zero integer directly followed by *).
+  size_t digitsEnd = pos_;
+  while (digitsEnd < record_.size() && std::isdigit(static_cast<unsigned char>(record_[digitsEnd]))) ++digitsEnd;
+  std::int32_t r = 0;
+  if (digitsEnd > pos_ && digitsEnd < record_.size() && record_[digitsEnd] == '*' &&
+      parseIntegerField(record_.substr(pos_, digitsEnd - pos_), r) && r > 0) {
+    pos_ = digitsEnd + 1;
+    token.repeat = r;
+    if (pos_ >= record_.size() || isSeparator(record_[pos_])) {
+      token.kind = Token::Kind::kNull;  // r* alone: r empty values
+      skipSeparator();
+      return {};
+    }
+  }
   token.kind = Token::Kind::kValue;
+  return readValue(token);
+}
+
+// A quoted or unquoted value starting at pos_, and its separator.
+ReadResult ListReader::readValue(Token& token) {
+  char c = record_[pos_];
   if (c == '\'' || c == '"') {
     token.quoted = true;
     char quote = c;
@@ -75,24 +94,7 @@ ReadResult ListReader::nextToken(Token& token) {
       token.text += d;
     }
   } else {
-    while (pos_ < record_.size() && !isSeparator(record_[pos_])) {
-      token.text += record_[pos_++];
-      // r*'quoted text'
-      if (token.text.back() == '*' && pos_ < record_.size() &&
-          (record_[pos_] == '\'' || record_[pos_] == '"')) {
-        int count = 0;
-        std::string rest;
-        if (splitRepeat(token.text, count, rest)) {
-          std::string prefix = token.text;
-          Token quoted;
-          ReadResult r = nextToken(quoted);
-          if (!r.ok()) return r;
-          token.text = prefix + quoted.text;
-          token.quoted = true;
-          return {};
-        }
-      }
-    }
+    while (pos_ < record_.size() && !isSeparator(record_[pos_])) token.text += record_[pos_++];
   }
   skipSeparator();
   return {};
@@ -126,32 +128,26 @@ ReadResult ListReader::read(std::span<const FieldTarget> targets) {
   // Every read starts on a new line.
   if (!file_.nextRecord(record_)) return ReadResult::endOfFile();
   pos_ = 0;
+  separatorOpen_ = false;
   int repeatLeft = 0;
   Token repeated;
-  bool repeatedIsNull = false;
   for (const FieldTarget& target : targets) {
     if (repeatLeft == 0) {
       Token token;
       ReadResult r = nextToken(token);
       if (!r.ok()) return r;
       if (token.kind == Token::Kind::kSlash) break;
-      if (token.kind == Token::Kind::kNull) continue;
-      int count = 0;
-      std::string rest;
-      if (splitRepeat(token.text, count, rest)) {
-        repeatLeft = count;
-        repeatedIsNull = rest.empty() && !token.quoted;
-        repeated.text = rest;
-        repeated.quoted = token.quoted;
-        repeated.kind = Token::Kind::kValue;
-      } else {
+      if (token.repeat == 0) {
+        if (token.kind == Token::Kind::kNull) continue;
         ReadResult a = assign(target, token);
         if (!a.ok()) return a;
         continue;
       }
+      repeatLeft = token.repeat;
+      repeated = std::move(token);
     }
     --repeatLeft;
-    if (!repeatedIsNull) {
+    if (repeated.kind == Token::Kind::kValue) {
       ReadResult a = assign(target, repeated);
       if (!a.ok()) return a;
     }

@@ -23,8 +23,12 @@ class ListReader {
     requires((!std::is_array_v<std::remove_cvref_t<Targets>> &&
               !std::is_same_v<std::remove_cvref_t<Targets>, std::span<const FieldTarget>>) && ...)
   ReadResult read(Targets&&... targets) {
-    const FieldTarget list[] = {FieldTarget(targets)...};
-    return read(std::span<const FieldTarget>(list));
+    if constexpr (sizeof...(Targets) == 0) {
+      return read(std::span<const FieldTarget>());  // skips one line
+    } else {
+      const FieldTarget list[] = {FieldTarget(targets)...};
+      return read(std::span<const FieldTarget>(list));
+    }
   }
 
  private:
@@ -32,8 +36,10 @@ class ListReader {
     enum class Kind { kValue, kNull, kSlash } kind = Kind::kNull;
     std::string text;
     bool quoted = false;
+    int repeat = 0;  // r of r*v or r*; 0 for a single value
   };
   ReadResult nextToken(Token& token);
+  ReadResult readValue(Token& token);
   bool skipBlanks();  // crosses line ends; false at end of file
   void skipSeparator();
   static ReadResult assign(const FieldTarget& target, const Token& token);
@@ -41,6 +47,10 @@ class ListReader {
   InputFile& file_;
   std::string_view record_;
   size_t pos_ = 0;
+  // The last value's separator has no comma yet: a comma that follows it,
+  // even after a line end, completes that separator instead of giving an
+  // empty value.
+  bool separatorOpen_ = false;
 };
 
 // The console form of a free-form write: a leading blank, then the items in

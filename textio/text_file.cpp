@@ -12,14 +12,16 @@ InputFile::InputFile(std::string name) { open(std::move(name)); }
 void InputFile::open(std::string name) {
   close();
   name_ = std::move(name);
-  {
-    // A missing file is created empty.
+  std::ifstream in(name_, std::ios::binary);
+  if (!in) {
+    // A missing file is created empty. An existing file is only read, so a
+    // read-only file opens as well.
     std::FILE* touch = std::fopen(name_.c_str(), "ab");
     if (touch == nullptr) stopProgram("kova: cannot open or create file " + name_);
     std::fclose(touch);
+    in.open(name_, std::ios::binary);
+    if (!in) stopProgram("kova: cannot open file " + name_);
   }
-  std::ifstream in(name_, std::ios::binary);
-  if (!in) stopProgram("kova: cannot open file " + name_);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t start = 0;
   while (start < content.size()) {
