@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace kova {
@@ -221,6 +222,40 @@ void appendInteger(std::string& out, std::int32_t value, int width) {
   appendRightJustified(out, std::string_view(buf, static_cast<size_t>(end - buf)), width);
 }
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// "%.*f" of the float's exact value into buf (at least 64 bytes); returns the
+// length. A float has 24 significant bits and 10^d (d <= 9) at most 21 odd
+// ones, so value * 10^d is exact in double, and rounding it to an integer
+// (ties to even, the default rounding mode) gives the digits printf would.
+size_t formatFixed(char* buf, float value, int decimals) {
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (decimals > 9 || magnitude >= 1e9) {
+    int n = std::snprintf(buf, 64, "%.*f", decimals, static_cast<double>(value));
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  const double scaled = std::nearbyint(magnitude * kPowersOfTen[decimals]);
+  const auto digits = static_cast<std::uint64_t>(scaled);
+  const auto unit = static_cast<std::uint64_t>(kPowersOfTen[decimals]);
+  char* p = buf;
+  if (std::signbit(value)) *p++ = '-';  // as printf: -0.001 gives -0.00
+  p = std::to_chars(p, buf + 64, digits / unit).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    std::uint64_t fraction = digits % unit;
+    for (int k = decimals - 1; k >= 0; --k) {
+      p[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += decimals;
+  }
+  return static_cast<size_t>(p - buf);
+}
+
+}  // namespace
+
 void appendReal(std::string& out, float value, int width, int decimals) {
   if (std::isnan(value) || std::isinf(value)) {
     const char* text = std::isnan(value) ? "NaN" : (value > 0.0f ? "Inf" : "-Inf");
@@ -228,99 +263,117 @@ void appendReal(std::string& out, float value, int width, int decimals) {
     appendRightJustified(out, text, width);
     return;
   }
-  const double exact = value;  // a float converts to double exactly
   if (width <= 0) return;
+  const double exact = value;  // a float converts to double exactly
   if (decimals < 0 || std::fabs(exact) >= std::pow(10.0, width)) {
     appendAsterisks(out, width);
     return;
   }
-  // At most 39 integer digits (FLT_MAX), a sign, the point and the decimals.
-  std::string text(static_cast<size_t>(decimals) + 48, '\0');
-  int n = std::snprintf(text.data(), text.size(), "%.*f", decimals, exact);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  if (decimals == 0) text += '.';  // with d = 0 the point ends the number
-  if (static_cast<int>(text.size()) > width && decimals > 0) {
+  // A float has at most 39 integer digits; with a sign, the point and the
+  // decimals the text fits the stack buffer unless d is unusually large.
+  char small[96];
+  std::string large;
+  char* buf = small;
+  if (decimals > 40) {
+    large.resize(static_cast<size_t>(decimals) + 48);
+    buf = large.data();
+  }
+  size_t n = decimals > 40 ? static_cast<size_t>(std::snprintf(buf, large.size(), "%.*f", decimals, exact))
+                           : formatFixed(buf, value, decimals);
+  if (decimals == 0) buf[n++] = '.';  // with d = 0 the point ends the number
+  std::string_view text(buf, n);
+  if (static_cast<int>(n) > width && decimals > 0) {
     // Drop the zero before the point of a magnitude below 1 when short of
     // room; with d = 0 that zero is the only digit and stays.
-    size_t zero = text[0] == '-' ? 1 : 0;
-    if (text.size() > zero + 1 && text[zero] == '0' && text[zero + 1] == '.') text.erase(zero, 1);
+    size_t zero = buf[0] == '-' ? 1 : 0;
+    if (n > zero + 1 && buf[zero] == '0' && buf[zero + 1] == '.') {
+      std::memmove(buf + zero, buf + zero + 1, n - zero - 1);
+      text = std::string_view(buf, n - 1);
+    }
   }
   appendRightJustified(out, text, width);
 }
 
 bool parseIntegerField(std::string_view field, std::int32_t& value) {
-  std::string digits;
-  for (char c : field)
-    if (c != ' ') digits += c;
-  if (digits.empty()) {
-    value = 0;
-    return true;
-  }
-  size_t i = 0;
-  bool negative = false;
-  if (digits[0] == '+' || digits[0] == '-') {
-    negative = digits[0] == '-';
-    i = 1;
-  }
-  if (i == digits.size()) return false;
   std::int64_t v = 0;
-  for (; i < digits.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(digits[i]))) return false;
-    v = v * 10 + (digits[i] - '0');
+  bool negative = false;
+  bool sign = false;
+  bool digits = false;
+  for (char c : field) {
+    if (c == ' ') continue;  // blanks anywhere are ignored
+    if ((c == '+' || c == '-') && !sign && !digits) {
+      sign = true;
+      negative = c == '-';
+      continue;
+    }
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    digits = true;
+    v = v * 10 + (c - '0');
     if (v > 2147483648LL) return false;
   }
+  if (sign && !digits) return false;
   if (negative) v = -v;
-  if (v > 2147483647LL || v < -2147483648LL) return false;
+  if (v > 2147483647LL) return false;
   value = static_cast<std::int32_t>(v);
   return true;
 }
 
 bool parseRealField(std::string_view field, int decimals, float& value) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ') s += c;
-  if (s.empty()) {
+  // The field without blanks, normalised to [-]digits[.digits][e[-]digits]
+  // for strtof, which rounds the decimal value to the nearest float in one
+  // step. Implied decimals move the exponent instead of the point.
+  char text[128];
+  size_t n = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (n == sizeof text - 1) return false;
+    text[n++] = c;
+  }
+  if (n == 0) {
     value = 0.0f;
     return true;
   }
+  char normal[160];
+  size_t out = 0;
   size_t i = 0;
-  std::string mantissa;
-  if (s[i] == '+' || s[i] == '-') {
-    if (s[i] == '-') mantissa += '-';
+  if (text[i] == '+' || text[i] == '-') {
+    if (text[i] == '-') normal[out++] = '-';
     ++i;
   }
-  std::string intDigits, fracDigits;
+  size_t digitCount = 0;
+  normal[out++] = '0';  // a leading zero keeps ".5" readable
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    normal[out++] = text[i++];
+    ++digitCount;
+  }
   bool point = false;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) intDigits += s[i++];
-  if (i < s.size() && s[i] == '.') {
+  if (i < n && text[i] == '.') {
     point = true;
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) fracDigits += s[i++];
+    normal[out++] = text[i++];
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      normal[out++] = text[i++];
+      ++digitCount;
+    }
   }
-  if (intDigits.empty() && fracDigits.empty()) return false;
-  std::string exponent;
-  if (i < s.size()) {
-    char e = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+  if (digitCount == 0) return false;
+  long exponent = 0;
+  if (i < n) {
+    char e = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     if (e != 'E' && e != 'D') return false;
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent += s[i++];
-    size_t firstDigit = i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) exponent += s[i++];
-    if (i == firstDigit || i != s.size()) return false;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == n) return false;
+    for (; i < n; ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
   }
-  if (!point && decimals > 0) {
-    // Implied decimals: the digits are an integer scaled by 10^-d.
-    std::string all = intDigits;
-    if (static_cast<int>(all.size()) <= decimals) all.insert(0, static_cast<size_t>(decimals) - all.size() + 1, '0');
-    intDigits = all.substr(0, all.size() - static_cast<size_t>(decimals));
-    fracDigits = all.substr(all.size() - static_cast<size_t>(decimals));
-  }
-  mantissa += intDigits.empty() ? "0" : intDigits;
-  mantissa += '.';
-  mantissa += fracDigits;
-  if (!exponent.empty()) mantissa += "e" + exponent;
-  // strtof rounds the decimal value to the nearest float in one step.
-  value = std::strtof(mantissa.c_str(), nullptr);
+  if (!point) exponent -= decimals;  // the digits are an integer scaled by 10^-d
+  int written = std::snprintf(normal + out, sizeof normal - out, "e%ld", exponent);
+  if (written <= 0) return false;
+  value = std::strtof(normal, nullptr);
   return true;
 }
 
@@ -333,7 +386,9 @@ void Layout::format(std::string& out, std::span<const FieldValue> values) const 
   size_t next = 0;
   size_t i = 0;
   bool dataSinceReversion = false;
-  std::string field;
+  // Reused from call to call: writing a record allocates nothing once the
+  // buffer has grown to the widest field.
+  static thread_local std::string field;
   for (;;) {
     if (i == items_.size()) {
       record.endRecord();
@@ -443,12 +498,13 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
   size_t next = 0;
   size_t i = 0;
   bool dataSinceReversion = false;
-  auto fieldAt = [&](size_t width) {
-    std::string field;
-    if (pos < record.size()) field.assign(record.substr(pos, width));
-    field.resize(width, ' ');  // a short record reads as padded with blanks
+  static thread_local std::string fieldBuffer;  // reused: reading allocates nothing
+  auto fieldAt = [&](size_t width) -> const std::string& {
+    fieldBuffer.clear();
+    if (pos < record.size()) fieldBuffer.assign(record.substr(pos, width));
+    fieldBuffer.resize(width, ' ');  // a short record reads as padded with blanks
     pos += width;
-    return field;
+    return fieldBuffer;
   };
   for (;;) {
     if (i == items_.size()) {
@@ -484,17 +540,17 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
         if (item.kind == Kind::kText) {
           int length = t.kind() == FieldTarget::Kind::kText ? t.length() : 0;
           size_t w = static_cast<size_t>(item.width == 0 ? length : item.width);
-          std::string field = fieldAt(w);
+          const std::string& field = fieldAt(w);
           if (t.kind() != FieldTarget::Kind::kText) return ReadResult::readError("text field for a number");
           if (w >= static_cast<size_t>(length)) {
-            t.text() = field.substr(w - static_cast<size_t>(length));
+            t.text().assign(field, w - static_cast<size_t>(length));
           } else {
-            field.resize(static_cast<size_t>(length), ' ');
-            t.text() = field;
+            t.text().assign(field);
+            t.text().resize(static_cast<size_t>(length), ' ');
           }
           break;
         }
-        std::string field = fieldAt(static_cast<size_t>(item.width));
+        const std::string& field = fieldAt(static_cast<size_t>(item.width));
         bool good = true;
         if (t.kind() == FieldTarget::Kind::kInteger) {
           if (item.kind == Kind::kInteger) {

@@ -49,7 +49,7 @@ TEST_P(IntegerRead, ReadsTheField) {
 constexpr ReadCondition kError = ReadCondition::kReadError;
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, IntegerRead,
+    Rules, IntegerRead,
     ::testing::Values(
         IntegerReadCase{"I4", "  12", 12}, IntegerReadCase{"I4", "12  ", 12}, IntegerReadCase{"I4", " 1 2", 12},
         IntegerReadCase{"I4", "1  2", 12}, IntegerReadCase{"I4", "    ", 0}, IntegerReadCase{"I4", "", 0},
@@ -88,7 +88,7 @@ TEST_P(RealRead, ReadsTheField) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part35, RealRead,
+INSTANTIATE_TEST_SUITE_P(Rules, RealRead,
                          ::testing::Values(
                              // Cases worth pinning from the record rules.
                              RealReadCase{"F6.0", "  12.5", 12.5f}, RealReadCase{"F6.1", "   125", 12.5f},
@@ -171,7 +171,7 @@ TEST_P(TextRead, ReadsTheReceivingLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, TextRead,
+    Rules, TextRead,
     ::testing::Values(TextReadCase{"(A8)", "ABCDEFGH", 5, "DEFGH"},  // w >= L: rightmost L
                       TextReadCase{"(A5)", "ABCDEFGH", 5, "ABCDE"},  // w = L
                       TextReadCase{"(A3)", "ABCDEFGH", 5, "ABC  "},  // w < L: padded on the right
@@ -215,7 +215,7 @@ TEST_P(PositionRead, TakesTheColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, PositionRead,
+    Rules, PositionRead,
     ::testing::Values(
         PositionCase{"(T5,I2)", "1234567", {56}}, PositionCase{"(3X,I2)", "1234567", {45}},
         PositionCase{"(T5,I2,T1,I2)", "1234567", {56, 12}}, PositionCase{"(I2,T1,I3)", "1234567", {12, 123}},

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -54,7 +56,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, RealField,
+    Rules, RealField,
     ::testing::Values(
         // Cases worth pinning from the record rules.
         RealCase{0.5f, "F6.2", "  0.50"}, RealCase{-0.5f, "F6.2", " -0.50"}, RealCase{1234.5f, "F6.2", "******"},
@@ -142,7 +144,7 @@ TEST_P(IntegerField, IsRightJustifiedOrAsterisks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, IntegerField,
+    Rules, IntegerField,
     ::testing::Values(IntegerCase{7, "I2", " 7"}, IntegerCase{123, "I2", "**"}, IntegerCase{-5, "I2", "-5"},
                       IntegerCase{-10, "I2", "**"}, IntegerCase{0, "I1", "0"}, IntegerCase{0, "I3", "  0"},
                       IntegerCase{10, "I1", "*"}, IntegerCase{1990, "I4", "1990"}, IntegerCase{12345, "I4", "****"},
@@ -163,7 +165,7 @@ TEST_P(RealValueInIntegerField, TruncatesTowardZeroOrWritesAsterisks) {
   EXPECT_EQ(formatOne("I5", GetParam().value), crlf({GetParam().field}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part35, RealValueInIntegerField,
+INSTANTIATE_TEST_SUITE_P(Rules, RealValueInIntegerField,
                          ::testing::Values(RealInIntegerCase{7.9f, "    7"}, RealInIntegerCase{-7.9f, "   -7"},
                                            RealInIntegerCase{-0.5f, "    0"}, RealInIntegerCase{kNaN, "*****"},
                                            RealInIntegerCase{kInf, "*****"}, RealInIntegerCase{-kInf, "*****"},
@@ -187,7 +189,7 @@ TEST_P(TextField, IsPaddedOnTheLeftOrCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, TextField,
+    Rules, TextField,
     ::testing::Values(TextCase{"ABC", "A5", "  ABC"}, TextCase{"ABC", "A3", "ABC"}, TextCase{"ABC", "A2", "AB"},
                       TextCase{"ABC", "A1", "A"}, TextCase{"ABC", "A", "ABC"}, TextCase{"", "A3", "   "},
                       TextCase{"", "A", ""}, TextCase{" X  ", "A", " X  "}, TextCase{" X  ", "A6", "   X  "},
@@ -257,7 +259,7 @@ std::string namesLine() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, LayoutWrite,
+    Rules, LayoutWrite,
     ::testing::Values(
         // Positions and record ends (writing rules 7 and 8).
         LayoutCase{"slash then tab", R"((/,T10,"X"))", {}, crlf({"", blanks(9) + "X"})},
@@ -441,9 +443,33 @@ class MalformedNotation : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(MalformedNotation, Throws) { EXPECT_THROW(Layout{GetParam()}, std::invalid_argument); }
 
-INSTANTIATE_TEST_SUITE_P(Part35, MalformedNotation,
+INSTANTIATE_TEST_SUITE_P(Rules, MalformedNotation,
                          ::testing::Values("(I)", "(F6)", "(F6.)", "(F.2)", "(Q3)", R"(("abc))", "((I2)", "(I2))",
                                            "(T)", "(3)", "(I2;I3)", "(2\"A\")"));
+
+// The fixed-point writer must give printf's digits for the float's exact
+// value, ties to even included, for every decimal count a layout uses.
+TEST(RealField, DigitsMatchPrintfOfTheExactValue) {
+  std::vector<float> values = {0.0f, -0.0f, 0.005f, 0.125f, -0.125f, 2.5f, 3.5f, 0.0049999f, 999999.94f,
+                               12.345f, -11.25f, 1e-8f, 123456789.0f, 7.375f, 0.045f, 1.005f};
+  std::uint32_t state = 12345u;
+  for (int k = 0; k < 20000; ++k) {
+    state = state * 1664525u + 1013904223u;
+    float unit = static_cast<float>(state >> 8) / 16777216.0f;
+    int scale = static_cast<int>(state % 13u) - 4;
+    float v = unit * static_cast<float>(std::pow(10.0, scale)) * ((state & 1u) != 0u ? -1.0f : 1.0f);
+    values.push_back(v);
+    values.push_back(static_cast<float>(static_cast<int>(state % 100000u)) / 8.0f);  // exact halves
+  }
+  char expected[128];
+  for (float v : values)
+    for (int d = 0; d <= 9; ++d) {
+      std::string out;
+      appendReal(out, v, 30, d);
+      std::snprintf(expected, sizeof expected, d == 0 ? "%29.*f." : "%30.*f", d, static_cast<double>(v));
+      ASSERT_EQ(out, expected) << "value " << v << " with " << d << " decimals";
+    }
+}
 
 }  // namespace
 }  // namespace kova

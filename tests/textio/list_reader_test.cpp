@@ -57,7 +57,7 @@ TEST_P(FourIntegers, ReadsTheItems) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, FourIntegers,
+    Rules, FourIntegers,
     ::testing::Values(
         // Separators: blanks, commas with optional blanks, line ends, tabs.
         IntegersCase{"1 2 3 4", {1, 2, 3, 4}}, IntegersCase{"  1   2  3 4  ", {1, 2, 3, 4}},
@@ -123,7 +123,7 @@ TEST_P(RunRecordRead, ReadsNameAndNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, RunRecordRead,
+    Rules, RunRecordRead,
     ::testing::Values(
         RunRecordCase{"WHEAT1 1 0 0", "WHEAT1              ", {1, 0, 0}},
         RunRecordCase{"WHEAT1,1,0,-1", "WHEAT1              ", {1, 0, -1}},
@@ -186,7 +186,7 @@ TEST_P(ListEntryRead, ReadsNumberNameAndCoordinates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, ListEntryRead,
+    Rules, ListEntryRead,
     ::testing::Values(ListEntryCase{"1 STAT1.DAT 44.00 -93.00", 1, "STAT1.DAT           ", 44.0f, -93.0f},
                       ListEntryCase{"2,'MY FILE.DAT',45.5,-93.25", 2, "MY FILE.DAT         ", 45.5f, -93.25f},
                       ListEntryCase{"3 S3.DAT 4.4E1 -9.3D1", 3, "S3.DAT              ", 44.0f, -93.0f},
@@ -292,7 +292,7 @@ class FreeFormLine : public ::testing::TestWithParam<ConsoleLineCase> {};
 TEST_P(FreeFormLine, LeadingBlankThenItems) { EXPECT_EQ(freeFormLine(GetParam().items), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part35, FreeFormLine,
+    Rules, FreeFormLine,
     ::testing::Values(ConsoleLineCase{{"SITE NO = ", std::int32_t{5}, " NOT IN SITE LIST FILE"},
                                       " SITE NO =           5 NOT IN SITE LIST FILE"},
                       ConsoleLineCase{{"WPM1 NO = ", std::int32_t{-12}, " NOT IN WPM1 LIST FILE"},

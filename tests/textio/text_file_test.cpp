@@ -47,7 +47,7 @@ TEST_P(InputRecords, SplitsAtLineEnds) {
   EXPECT_EQ(allRecords(file), GetParam().records);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part35, InputRecords,
+INSTANTIATE_TEST_SUITE_P(Rules, InputRecords,
                          ::testing::Values(SplitCase{"empty file", "", {}},
                                            SplitCase{"CR LF ends", "A\r\nB\r\n", {"A", "B"}},
                                            SplitCase{"LF ends", "A\nB\n", {"A", "B"}},

@@ -1,0 +1,79 @@
+// The daily loop runs once per simulated day for thousands of stations: once
+// its buffers have grown, a whole run must not touch the heap.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "generator/daily_loop.h"
+#include "inputs/monthly_statistics.h"
+#include "inputs/parameter_preparation.h"
+#include "inputs/wind_file.h"
+#include "support/run_directory.h"
+#include "support/station_files.h"
+#include "textio/text_file.h"
+
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+// Counting replacements of the global allocation functions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (countingAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace kova::testing {
+namespace {
+
+TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
+  RunDirectory dir("allocations");
+  writeStation(dir, {});
+  ModelState state;
+  StationParameters& station = state.station;
+  InputFile statistics((dir.path() / "STATS1.DAT").string());
+  readMonthlyStatistics(statistics, station);
+  station.latitude = 45.0f;
+  station.longitude = -93.0f;
+  station.alphaAdjustment = 1.0f;
+  OutputFile summary, daily, errors;
+  summary.open((dir.path() / "R.OUT").string());
+  daily.open((dir.path() / "R.DLY").string());
+  errors.open((dir.path() / "R.ERR").string());
+  RunBanner banner;
+  std::string runName = "                   R";
+  state.streams.seedStreams();
+  prepareParameters(station, 0, 1, 5, state.streams, state.rainNormal, banner, summary, errors);
+  InputFile wind;
+  openWindFile(wind, (dir.path() / "WIND1.DAT").string());
+  readWindFile(wind, station, summary);
+
+  // Five years starting on 1 January: every kind of record, the trailer, the
+  // year tables and a banner.
+  RunParameters run;
+  run.years = 5;
+  run.beginYear = 1990;
+  run.beginMonth = 1;
+  run.beginDay = 1;
+  int code = 0;
+  prepareStreams(state.streams, state.rainNormal, state.residualNormal, 0, summary);
+  runDailyLoop(state, run, code, banner, runName, {summary, daily, errors, nullptr});
+
+  allocations = 0;
+  countingAllocations = true;
+  runDailyLoop(state, run, code, banner, runName, {summary, daily, errors, nullptr});
+  countingAllocations = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(state.clock.yearNumber, 5);
+}
+
+}  // namespace
+}  // namespace kova::testing
