@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/run_loop.h"
+#include "textio/layout.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -41,6 +42,31 @@ void BM_HundredYearRun(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_HundredYearRun)->Unit(benchmark::kMillisecond);
+
+// The F6.2 field of the daily record: the layout writer against printf of
+// the same value, which it replaced.
+void BM_RealFieldLayoutWriter(benchmark::State& state) {
+  std::string out;
+  float v = -12.345f;
+  for (auto _ : state) {
+    out.clear();
+    kova::appendReal(out, v, 6, 2);
+    benchmark::DoNotOptimize(out.data());
+    v += 0.01f;
+  }
+}
+BENCHMARK(BM_RealFieldLayoutWriter);
+
+void BM_RealFieldPrintf(benchmark::State& state) {
+  char buf[32];
+  float v = -12.345f;
+  for (auto _ : state) {
+    std::snprintf(buf, sizeof buf, "%6.2f", static_cast<double>(v));
+    benchmark::DoNotOptimize(buf);
+    v += 0.01f;
+  }
+}
+BENCHMARK(BM_RealFieldPrintf);
 
 }  // namespace
 
