@@ -13,12 +13,8 @@
 namespace kova {
 namespace {
 
+using testing::padded;
 using testing::RunDirectory;
-
-std::string padded(std::string text, size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
 
 class ControlFilesTest : public ::testing::Test {
  protected:

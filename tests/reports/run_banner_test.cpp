@@ -12,12 +12,8 @@
 namespace kova {
 namespace {
 
+using testing::padded;
 using testing::RunDirectory;
-
-std::string padded(std::string text, size_t length) {
-  text.resize(length, ' ');
-  return text;
-}
 
 class RunBannerTest : public ::testing::Test {
  protected:

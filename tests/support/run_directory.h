@@ -34,6 +34,12 @@ class RunDirectory {
   std::filesystem::path path_;
 };
 
+// `text` padded with blanks (or cut) to `length` characters: a fixed-width text.
+inline std::string padded(std::string text, size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
 // The run start time in banners and trailers, replaced by a fixed mask.
 std::string maskRunTimes(const std::string& text);
 
