@@ -79,28 +79,6 @@ void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile&
   acc.monthTableRows = {};
 }
 
-bool standardDeviation(float sum, float squares, float count, float& result) {
-  if (count < 1.0f) {
-    result = 0.0f;
-    return false;
-  }
-  if (count == 1.0f) {
-    result = 0.0f;  // one value: no spread, and no division by n - 1 = 0
-    return true;
-  }
-  float variance = (squares - sum * sum / count) / (count - 1.0f);
-  // Rounding can take the variance of equal values just below zero.
-  result = variance > 0.0f ? std::sqrt(variance) : 0.0f;
-  return true;
-}
-
-float skewCoefficient(float n, float s1, float s2, float s3, float sd) {
-  if (!(sd > 0.0f)) return 0.0f;  // all amounts equal: no skew
-  float numerator = n * n * s3 - 3.0f * n * s1 * s2 + 2.0f * s1 * s1 * s1;
-  float denominator = n * (n - 1.0f) * (n - 2.0f) * sd * sd * sd;
-  return numerator / denominator;
-}
-
 void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputFile& summary) {
   const float y = static_cast<float>(years);
   // A run of no years has nothing to average: its means stay 0.

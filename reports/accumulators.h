@@ -5,6 +5,7 @@
 
 #include "generator/calendar.h"
 #include "generator/day_state.h"
+#include "reports/sample_statistics.h"
 
 namespace kova {
 
@@ -50,11 +51,5 @@ void closeMonth(Accumulators& acc, int month, int days);
 void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary);
 // Turns the run statistics into the summary table and writes it.
 void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputFile& summary);
-
-// Sample standard deviation from a sum, a sum of squares and a count:
-// sqrt((q - s s / n) / (n - 1)); false (and 0) when n < 1. One value has 0.
-bool standardDeviation(float sum, float squares, float count, float& result);
-// Skew coefficient of n values from their sums of powers and standard deviation.
-float skewCoefficient(float n, float s1, float s2, float s3, float sd);
 
 }  // namespace kova

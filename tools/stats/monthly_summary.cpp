@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "reports/sample_statistics.h"
+
 namespace kova::stats {
 
 bool MonthlyField::any() const {
@@ -33,17 +35,13 @@ struct Moments {
     c += x * x * x;
   }
   double mean() const { return s / static_cast<double>(n); }
-  // The generator's summary formula: sqrt((q - s*s/n) / (n - 1)).
+  // The formulas of kova's summary table, in double.
   double standardDeviation() const {
-    double count = static_cast<double>(n);
-    return std::sqrt((q - s * s / count) / (count - 1.0));
+    double sd = 0.0;
+    kova::standardDeviation(s, q, static_cast<double>(n), sd);
+    return sd;
   }
-  // (N*N*S3 - 3*N*S1*S2 + 2*S1^3) / (N (N-1) (N-2) sd^3), as in the summary.
-  double skew() const {
-    double N = static_cast<double>(n);
-    double sd = standardDeviation();
-    return (N * N * c - 3.0 * N * s * q + 2.0 * s * s * s) / (N * (N - 1.0) * (N - 2.0) * sd * sd * sd);
-  }
+  double skew() const { return skewCoefficient(static_cast<double>(n), s, q, c, standardDeviation()); }
 };
 
 struct MonthAccumulator {
