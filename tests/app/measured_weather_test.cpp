@@ -151,6 +151,16 @@ TEST(MeasuredWeather, FileBeginningInMarchServesFirstJanuary) {
   EXPECT_FLOAT_EQ(fieldsOf(r.dly[0]).tmax, 21.0f);
 }
 
+TEST(MeasuredWeather, FirstRecordWithAMonthAboveTwelveCountsAsJanuaryOfTheNextYear) {
+  // 5 "13" 1989 is read as 5 January 1990: the walk to 8 January skips two
+  // more records and the fourth record serves the first day.
+  std::vector<std::string> file;
+  file.push_back(record({1989, 13, 5, 5.0f, 1.0f, -9.0f}));
+  for (int k = 2; k <= 10; ++k) file.push_back(record({1990, 1, k, 5.0f, static_cast<float>(k), -9.0f}));
+  MeasuredRun r = runMeasured("month13", {1, 1990, 1, 8, 2}, file);
+  EXPECT_FLOAT_EQ(fieldsOf(r.dly[0]).tmax, 4.0f);
+}
+
 TEST(MeasuredWeather, IgnoredLeapYearsShiftAFileWithTwentyNinthFebruary) {
   // 1992 records for every calendar day: with leap years ignored the walk
   // counts 28 February days, so the 29 February record serves 1 March.
