@@ -1,7 +1,6 @@
 #include "generator/daily_loop.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "generator/calendar.h"
 #include "generator/erosivity_snow.h"

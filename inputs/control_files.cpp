@@ -134,8 +134,7 @@ void readRunParameters(InputFile& site, RunParameters& run) {
                                    run.inputVariablesCode, run.generatorCycles, run.ignoreLeapYears));
   // The start month indexes the calendar tables.
   if (run.beginMonth < 1 || run.beginMonth > 12)
-    stopProgram("kova: " + site.name() + ", line " + std::to_string(site.lineNumber()) + ": beginning month " +
-                std::to_string(run.beginMonth) + " is not a month 1-12");
+    site.stopAtLine(site.lineNumber(), "beginning month " + std::to_string(run.beginMonth) + " is not a month 1-12");
   run.startDateCode = run.beginYear * 10000 + run.beginMonth * 100 + run.beginDay;
 }
 

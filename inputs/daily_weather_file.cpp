@@ -17,7 +17,7 @@ void seekStartDate(InputFile& file, RunParameters& run) {
   file.require(kFirstRecord.read(file, y, b, k, ignored[0], ignored[1], ignored[2], ignored[3], ignored[4],
                                  ignored[5], ignored[6]));
   if (b < 1)
-    stopProgram("kova: " + file.name() + ", line 1: month " + std::to_string(b) + " of the first record is not a month");
+    file.stopAtLine(1, "month " + std::to_string(b) + " of the first record is not a month");
   const std::int32_t s = run.startDateCode;
   if (y * 10000 + b * 100 + k >= s) {
     file.rewind();

@@ -25,12 +25,13 @@ void readMonthlyStatistics(InputFile& file, StationParameters& s) {
   const Layout& layout = probeStatisticsLayout(probe) == StatisticsLayout::kWide ? kWide : kNarrow;
   MonthlyValues* lines[] = {&s.TMX, &s.TMN, &s.SDMX, &s.SDMN, &s.PRCP, &s.SDRF(), &s.SKRF(),
                             &s.PWD(), &s.PWW(), &s.DAYP, &s.ALPH, &s.RAD,  &s.TDP,  &s.statisticsWindSpeed};
-  for (MonthlyValues* line : lines) {
-    FieldTarget targets[12] = {
-        line->values[0], line->values[1], line->values[2], line->values[3], line->values[4],  line->values[5],
-        line->values[6], line->values[7], line->values[8], line->values[9], line->values[10], line->values[11]};
-    file.require(layout.read(file, std::span<const FieldTarget>(targets)));
-  }
+  for (MonthlyValues* line : lines) readMonthlyLine(file, layout, *line);
+}
+
+void readMonthlyLine(InputFile& file, const Layout& layout, MonthlyValues& v) {
+  FieldTarget targets[12] = {v.values[0], v.values[1], v.values[2], v.values[3], v.values[4],  v.values[5],
+                             v.values[6], v.values[7], v.values[8], v.values[9], v.values[10], v.values[11]};
+  file.require(layout.read(file, std::span<const FieldTarget>(targets)));
 }
 
 }  // namespace kova

@@ -2,7 +2,6 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "generator/random_streams.h"
 #include "inputs/station_parameters.h"

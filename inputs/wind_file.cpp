@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "inputs/monthly_statistics.h"
 #include "reports/general_information.h"
 #include "textio/layout.h"
 
@@ -18,11 +19,7 @@ void openWindFile(InputFile& file, const std::string& name) {
 }
 
 void readWindFile(InputFile& file, StationParameters& s, OutputFile& summary) {
-  auto readLine = [&](MonthlyValues& v) {
-    FieldTarget targets[12] = {v.values[0], v.values[1], v.values[2], v.values[3], v.values[4],  v.values[5],
-                               v.values[6], v.values[7], v.values[8], v.values[9], v.values[10], v.values[11]};
-    file.require(kWindLine.read(file, std::span<const FieldTarget>(targets)));
-  };
+  auto readLine = [&](MonthlyValues& v) { readMonthlyLine(file, kWindLine, v); };
   readLine(s.WSPD);
   for (int m = 1; m <= 12; ++m)
     if (s.WSPD[m] < 1e-10f) s.WSPD[m] = s.statisticsWindSpeed[m];

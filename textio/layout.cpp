@@ -190,7 +190,6 @@ class RecordBuilder {
   explicit RecordBuilder(std::string& out) : out_(out), start_(out.size()) {}
   void moveTo(size_t column) { pos_ = column; }
   void skip(size_t n) { pos_ += n; }
-  size_t position() const { return pos_; }
   // Puts text at the position; columns passed over become blanks.
   void put(std::string_view text) {
     size_t len = out_.size() - start_;
@@ -265,7 +264,8 @@ void appendReal(std::string& out, float value, int width, int decimals) {
   }
   if (width <= 0) return;
   const double exact = value;  // a float converts to double exactly
-  if (decimals < 0 || std::fabs(exact) >= std::pow(10.0, width)) {
+  const double limit = width <= 9 ? kPowersOfTen[width] : std::pow(10.0, width);
+  if (decimals < 0 || std::fabs(exact) >= limit) {
     appendAsterisks(out, width);
     return;
   }

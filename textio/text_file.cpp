@@ -54,7 +54,11 @@ bool InputFile::nextRecord(std::string_view& record) {
 void InputFile::require(const ReadResult& result) const {
   if (result.ok()) return;
   int line = result.condition == ReadCondition::kEndOfFile ? failingLineNumber() : lineNumber();
-  stopProgram("kova: " + name_ + ", line " + std::to_string(line) + ": " + result.detail);
+  stopAtLine(line, result.detail);
+}
+
+void InputFile::stopAtLine(int line, const std::string& what) const {
+  stopProgram("kova: " + name_ + ", line " + std::to_string(line) + ": " + what);
 }
 
 void OutputFile::open(const std::string& name) {

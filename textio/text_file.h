@@ -38,6 +38,8 @@ class InputFile {
 
   // Stops the program with a message naming this file unless `result` is ok.
   void require(const ReadResult& result) const;
+  // Stops the program: "kova: NAME, line N: what".
+  [[noreturn]] void stopAtLine(int line, const std::string& what) const;
 
  private:
   std::string name_;
