@@ -53,10 +53,8 @@ TEST_F(DailyRecordTest, PlainRecordColumns) {
   ASSERT_EQ(lines.size(), 1u);
   const std::string& r = lines[0];
   ASSERT_EQ(r.size(), 50u);
-  EXPECT_EQ(r.substr(0, 14), "  1990   3   5");
-  const std::string radiation = r.substr(14, 6);
-  EXPECT_TRUE(radiation == " 12.35" || radiation == " 12.34") << radiation;
-  EXPECT_EQ(r.substr(20), " -3.50-11.25  0.00  0.80  4.00");
+  // 12.345f is 12.34500026702880859375, above the tie, so F6.2 rounds up.
+  EXPECT_EQ(r, "  1990   3   5 12.35 -3.50-11.25  0.00  0.80  4.00");
   EXPECT_EQ(dir_.read("RUN.DLY").substr(50), "\r\n") << "nothing but the record";
 }
 

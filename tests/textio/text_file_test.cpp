@@ -157,70 +157,76 @@ TEST(InputFile, ReopenReadsTheNewFile) {
   EXPECT_FALSE(file.isOpen());
 }
 
-TEST(InputFile, RequireAcceptsOk) {
+// An ok result passes through require: the reads go on where they were.
+TEST(InputFile, RequireLetsOkReadsThrough) {
   ScratchDirectory dir("ok");
-  InputFile file(dir.write("f.dat", "1\n"));
-  file.require(ReadResult{});  // returns
-  SUCCEED();
+  InputFile file(dir.write("f.dat", "   1\n   2\n"));
+  std::int32_t first = 0, second = 0;
+  file.require(Layout("(I4)").read(file, first));
+  file.require(Layout("(I4)").read(file, second));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(file.lineNumber(), 2);
 }
 
 // ---------------------------------------------------------------- stops
 
-TEST(InputFileDeathTest, EndOfFileStopsWithFileAndLine) {
-  ScratchDirectory dir("stop-eof");
-  const std::string path = dir.write("SITE.DAT", "title 1\r\ntitle 2\r\ntitle 3\r\n");
-  auto run = [&] {
-    InputFile file(path);
-    std::string title;
-    for (int k = 0; k < 3; ++k) file.require(Layout("(A80)").read(file, FieldTarget(title, 80)));
-    std::int32_t years = 0;
-    file.require(Layout("(20I4)").read(file, years));
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus), "^kova: .*SITE\\.DAT, line 4: end of file\n$");
+// A read that fails stops the program with one line naming the file and the
+// line the read was at.
+struct StopCase {
+  const char* name;
+  const char* file;
+  std::string content;
+  void (*reads)(InputFile&);
+  const char* message;  // regular expression for the whole of stderr
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+void readThreeTitlesThenYears(InputFile& file) {
+  std::string title;
+  for (int k = 0; k < 3; ++k) file.require(Layout("(A80)").read(file, FieldTarget(title, 80)));
+  std::int32_t years = 0;
+  file.require(Layout("(20I4)").read(file, years));
 }
 
-TEST(InputFileDeathTest, ReadErrorStopsWithFileAndLine) {
-  ScratchDirectory dir("stop-error");
-  const std::string path = dir.write("SITE.DAT", "t\r\n  20 X80   1   1\r\n");
-  auto run = [&] {
-    InputFile file(path);
-    file.require(Layout("()").read(file));
-    std::int32_t years = 0, begin = 0;
-    file.require(Layout("(20I4)").read(file, years, begin));
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus),
-              "^kova: .*SITE\\.DAT, line 2: cannot read ' X80' as a number\n$");
+void skipTitleThenReadYears(InputFile& file) {
+  file.require(Layout("()").read(file));
+  std::int32_t years = 0, begin = 0;
+  file.require(Layout("(20I4)").read(file, years, begin));
 }
 
-TEST(InputFileDeathTest, ListReadErrorStopsWithFileAndLine) {
-  ScratchDirectory dir("stop-list");
-  const std::string path = dir.write("KOVARUN.DAT", "RUN1 1 0 0\r\nRUN2 1\r\n x 0\r\n");
-  auto run = [&] {
-    InputFile file(path);
-    ListReader reader(file);
-    std::string name;
-    std::int32_t a = 0, b = 0, c = 0;
-    file.require(reader.read(FieldTarget(name, 20), a, b, c));
-    file.require(reader.read(FieldTarget(name, 20), a, b, c));
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus),
-              "^kova: .*KOVARUN\\.DAT, line 3: cannot read 'x' as an integer\n$");
+void listReadTwoRuns(InputFile& file) {
+  ListReader reader(file);
+  std::string name;
+  std::int32_t a = 0, b = 0, c = 0;
+  file.require(reader.read(FieldTarget(name, 20), a, b, c));
+  file.require(reader.read(FieldTarget(name, 20), a, b, c));
 }
 
-TEST(InputFileDeathTest, ListEndOfFileStopsWithFileAndLine) {
-  ScratchDirectory dir("stop-list-eof");
-  const std::string path = dir.write("KOVARUN.DAT", "RUN1 1 0 0\r\n");
+class InputFileStopDeathTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(InputFileStopDeathTest, StopsWithFileAndLine) {
+  const StopCase& c = GetParam();
+  ScratchDirectory dir("stop");
+  const std::string path = dir.write(c.file, c.content);
   auto run = [&] {
     InputFile file(path);
-    ListReader reader(file);
-    std::string name;
-    std::int32_t a = 0, b = 0, c = 0;
-    file.require(reader.read(FieldTarget(name, 20), a, b, c));
-    file.require(reader.read(FieldTarget(name, 20), a, b, c));
+    c.reads(file);
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus),
-              "^kova: .*KOVARUN\\.DAT, line 2: end of file\n$");
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, InputFileStopDeathTest,
+    ::testing::Values(StopCase{"layout end of file", "SITE.DAT", "title 1\r\ntitle 2\r\ntitle 3\r\n",
+                               readThreeTitlesThenYears, "^kova: .*SITE\\.DAT, line 4: end of file\n$"},
+                      StopCase{"layout read error", "SITE.DAT", "t\r\n  20 X80   1   1\r\n", skipTitleThenReadYears,
+                               "^kova: .*SITE\\.DAT, line 2: cannot read ' X80' as a number\n$"},
+                      StopCase{"list read error", "KOVARUN.DAT", "RUN1 1 0 0\r\nRUN2 1\r\n x 0\r\n", listReadTwoRuns,
+                               "^kova: .*KOVARUN\\.DAT, line 3: cannot read 'x' as an integer\n$"},
+                      StopCase{"list end of file", "KOVARUN.DAT", "RUN1 1 0 0\r\n", listReadTwoRuns,
+                               "^kova: .*KOVARUN\\.DAT, line 2: end of file\n$"}));
 
 // Output written before the stop reaches its file.
 TEST(InputFileDeathTest, StopFlushesOpenOutputs) {
