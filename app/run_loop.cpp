@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "app/floating_point_mode.h"
-#include "generator/calendar.h"
 #include "generator/daily_loop.h"
+#include "generator/parameter_preparation.h"
 #include "inputs/control_files.h"
 #include "inputs/daily_weather_file.h"
 #include "inputs/monthly_statistics.h"
-#include "inputs/parameter_preparation.h"
 #include "inputs/wind_file.h"
+#include "records/calendar.h"
 #include "reports/accumulators.h"
 #include "reports/general_information.h"
 #include "reports/run_banner.h"

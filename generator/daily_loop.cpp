@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "generator/calendar.h"
 #include "generator/erosivity_snow.h"
 #include "generator/humidity.h"
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
 #include "generator/wind_speed.h"
 #include "inputs/daily_weather_file.h"
+#include "records/calendar.h"
 #include "reports/daily_record.h"
 #include "textio/layout.h"
 

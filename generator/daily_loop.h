@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "generator/day_state.h"
 #include "generator/random_streams.h"
 #include "generator/temperature_radiation.h"
-#include "inputs/run_parameters.h"
-#include "inputs/station_parameters.h"
+#include "records/day_state.h"
+#include "records/run_parameters.h"
+#include "records/station_parameters.h"
 #include "reports/accumulators.h"
 #include "reports/run_banner.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generator/day_state.h"
 #include "generator/random_streams.h"
+#include "records/day_state.h"
 
 namespace kova {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "generator/day_state.h"
 #include "generator/random_streams.h"
-#include "inputs/station_parameters.h"
+#include "records/day_state.h"
+#include "records/station_parameters.h"
 
 namespace kova {
 

@@ -1,13 +1,8 @@
 #pragma once
 
-namespace kova {
+#include "records/latitude_terms.h"
 
-// Sine, cosine and tangent of the station latitude, set once per run.
-struct LatitudeTerms {
-  float sinLat = 0.0f;
-  float cosLat = 1.0f;
-  float tanLat = 0.0f;
-};
+namespace kova {
 
 LatitudeTerms setLatitudeTerms(float latitudeDegrees);
 

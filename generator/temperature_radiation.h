@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "generator/day_state.h"
 #include "generator/random_streams.h"
-#include "inputs/station_parameters.h"
+#include "records/day_state.h"
+#include "records/station_parameters.h"
 
 namespace kova {
 

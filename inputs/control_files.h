@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "inputs/run_parameters.h"
-#include "inputs/station_parameters.h"
+#include "records/run_parameters.h"
+#include "records/station_parameters.h"
 #include "textio/text_file.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "generator/calendar.h"
+#include "records/calendar.h"
 #include "textio/layout.h"
 
 namespace kova {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generator/day_state.h"
-#include "inputs/run_parameters.h"
+#include "records/day_state.h"
+#include "records/run_parameters.h"
 #include "textio/text_file.h"
 
 namespace kova {

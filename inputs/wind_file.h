@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "inputs/station_parameters.h"
+#include "records/station_parameters.h"
 #include "textio/text_file.h"
 
 namespace kova {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "generator/calendar.h"
-#include "generator/day_state.h"
+#include "records/day_state.h"
+#include "records/monthly_values.h"
 #include "reports/sample_statistics.h"
 
 namespace kova {

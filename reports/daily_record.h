@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "generator/day_state.h"
-#include "inputs/station_parameters.h"
+#include "records/day_state.h"
+#include "records/station_parameters.h"
 #include "reports/run_banner.h"
 
 namespace kova {

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "inputs/run_parameters.h"
-#include "inputs/station_parameters.h"
+#include "records/run_parameters.h"
+#include "records/station_parameters.h"
 
 namespace kova {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "inputs/run_parameters.h"
+#include "records/run_parameters.h"
 
 namespace kova {
 

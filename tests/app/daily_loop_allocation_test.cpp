@@ -7,8 +7,8 @@
 #include <new>
 
 #include "generator/daily_loop.h"
+#include "generator/parameter_preparation.h"
 #include "inputs/monthly_statistics.h"
-#include "inputs/parameter_preparation.h"
 #include "inputs/wind_file.h"
 #include "support/run_directory.h"
 #include "support/station_files.h"

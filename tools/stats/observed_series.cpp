@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "generator/calendar.h"
+#include "records/calendar.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
 #include "tools/stats/stats_error.h"

@@ -1,4 +1,4 @@
-#include "inputs/parameter_preparation.h"
+#include "generator/parameter_preparation.h"
 
 #include <gtest/gtest.h>
 

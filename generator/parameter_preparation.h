@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "generator/random_streams.h"
-#include "inputs/station_parameters.h"
+#include "records/station_parameters.h"
 
 namespace kova {
 

@@ -1,4 +1,4 @@
-#include "generator/calendar.h"
+#include "records/calendar.h"
 
 #include <gtest/gtest.h>
 

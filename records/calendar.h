@@ -4,19 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/monthly_values.h"
+
 namespace kova {
 
 // The generator's calendar: month starts fixed by a 366-day year, with a
 // per-year flag `leapFree` (1 for a 365-day year) that removes 29 February.
 // For months after February a day of year is `leapFree` smaller than its
 // place in the 366-day table.
-
-// Twelve monthly values, January first, reached by month number 1..12.
-struct MonthlyValues {
-  std::array<float, 12> values{};
-  float& operator[](int month) { return values[static_cast<std::size_t>(month - 1)]; }
-  float operator[](int month) const { return values[static_cast<std::size_t>(month - 1)]; }
-};
 
 // Days before month m (1..13) in a 366-day year; entry 13 is the year length.
 inline constexpr std::array<int, 13> kMonthStartTable = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generator/calendar.h"
-#include "generator/solar_geometry.h"
+#include "records/latitude_terms.h"
+#include "records/monthly_values.h"
 
 namespace kova {
 

@@ -1,11 +1,11 @@
-#include "inputs/parameter_preparation.h"
+#include "generator/parameter_preparation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "generator/calendar.h"
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
+#include "records/calendar.h"
 #include "reports/general_information.h"
 #include "reports/run_banner.h"
 #include "textio/layout.h"
