@@ -30,11 +30,18 @@ std::vector<std::string> filesIn(const RunDirectory& dir) {
   return names;
 }
 
-TEST(StatsCommandLine, HelpDescribesBothModes) {
+TEST(StatsCommandLine, HelpListsEverySubcommandAndTheDefaultForms) {
   ToolRun r = run({"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("usage: kova-stats [options] OBSERVED"), std::string::npos);
+  EXPECT_NE(r.out.find("usage: kova-stats SUBCOMMAND"), std::string::npos);
+  EXPECT_NE(r.out.find("kova-stats [options] OBSERVED"), std::string::npos);
   EXPECT_NE(r.out.find("--compare OBSERVED GENERATED"), std::string::npos);
+  for (const char* name : {"derive", "compare"}) {
+    EXPECT_NE(r.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
+    ToolRun sub = run({name, "--help"});
+    EXPECT_EQ(sub.status, 0);
+    EXPECT_EQ(sub.out.rfind("usage: kova-stats " + std::string(name), 0), 0u) << sub.out;
+  }
 }
 
 TEST(StatsCommandLine, UsageErrorsSayWhatIsWrong) {
@@ -45,7 +52,10 @@ TEST(StatsCommandLine, UsageErrorsSayWhatIsWrong) {
   const Case cases[] = {
       {{}, "expected one input file"},
       {{"a.csv", "b.csv"}, "expected one input file"},
-      {{"--compare", "a.csv"}, "--compare needs two files"},
+      {{"--compare", "a.csv"}, "compare needs two files"},
+      {{"compare", "a.csv", "b.csv", "c.csv"}, "compare needs two files"},
+      {{"derive"}, "expected one input file"},
+      {{"derive", "a.csv", "--name"}, "option --name needs a value"},
       {{"--bogus", "a.csv"}, "unknown option --bogus"},
       {{"a.csv", "--stats"}, "option --stats needs a value"},
       {{"--min-values", "0", "a.csv"}, "--min-values takes a whole number"},
@@ -136,6 +146,32 @@ TEST(StatsCompare, TableCsvAndFigureHoldBothSeries) {
     EXPECT_NE(figure.find(std::string(">") + label + "</text>"), std::string::npos) << label;
   EXPECT_NE(figure.find("<circle"), std::string::npos);
   EXPECT_NE(figure.find("obs.csv"), std::string::npos);
+}
+
+TEST(StatsCommandLine, SubcommandsAndTheirShortFormsDoTheSame) {
+  RunDirectory dir("stats-forms");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min,wind"};
+  for (int d = 1; d <= 20; ++d)
+    lines.push_back("2003-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "," + (d % 3 == 0 ? "4" : "0") +
+                    ",8,1,2");
+  dir.write("feb.csv", lines);
+  const std::string input = (dir.path() / "feb.csv").string();
+  auto file = [&](const char* name) { return (dir.path() / name).string(); };
+
+  ToolRun derived = run({"derive", "--stats", file("A.DAT"), "--wind", file("A.WND"), input});
+  ToolRun plain = run({"--stats", file("B.DAT"), "--wind", file("B.WND"), input});
+  ASSERT_EQ(derived.status, 0) << derived.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(dir.read("A.DAT"), dir.read("B.DAT"));
+  EXPECT_EQ(dir.read("A.WND"), dir.read("B.WND"));
+
+  ToolRun compared = run({"compare", input, input, "--csv", file("a.csv"), "--svg", file("a.svg")});
+  ToolRun alias = run({"--compare", input, input, "--csv", file("b.csv"), "--svg", file("b.svg")});
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  ASSERT_EQ(alias.status, 0) << alias.err;
+  EXPECT_EQ(dir.read("a.csv"), dir.read("b.csv"));
+  EXPECT_EQ(dir.read("a.svg"), dir.read("b.svg"));
+  EXPECT_NE(dir.read("a.csv").find("TMX,FEB,8.0000,8.0000,0.0000"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "tools/stats/option_values.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "tools/stats/subcommand.h"
+
+namespace kova::stats {
+
+const std::string& ArgumentCursor::value(const std::string& option) {
+  if (done()) throw UsageError("option " + option + " needs a value");
+  return next();
+}
+
+double parseRealOption(const std::string& option, const std::string& text) {
+  double v = 0.0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  auto [stop, ec] = std::from_chars(begin, end, v);
+  if (text.empty() || ec != std::errc() || stop != end || !std::isfinite(v))
+    throw UsageError(option + " takes a number, not '" + text + "'");
+  return v;
+}
+
+int parseWholeOption(const std::string& option, const std::string& text, int lowest) {
+  int v = 0;
+  auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || stop != text.data() + text.size() || v < lowest)
+    throw UsageError(option + " takes a whole number of at least " + std::to_string(lowest) + ", not '" + text + "'");
+  return v;
+}
+
+bool looksLikeOption(const std::string& argument) {
+  if (argument.size() < 2 || argument[0] != '-') return false;
+  const char c = argument[1];
+  return !(c == '.' || (c >= '0' && c <= '9'));
+}
+
+}  // namespace kova::stats

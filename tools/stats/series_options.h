@@ -1,0 +1,36 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tools/stats/monthly_summary.h"
+#include "tools/stats/observed_series.h"
+#include "tools/stats/option_values.h"
+
+namespace kova::stats {
+
+// How the subcommands that read daily series read and summarize them
+// (--format and --min-values).
+struct SeriesOptions {
+  InputFormat format = InputFormat::kDetect;
+  SummaryOptions summary;
+};
+
+inline constexpr const char* kSeriesOptionsUsage =
+    R"(  --format FORMAT    csv, daily or detect (default detect: CSV when the first
+                     line holds a comma)
+  --min-values N     fewest values a month needs for a quantity; with fewer
+                     its fields stay blank and a warning names the month
+                     (default 10)
+)";
+
+// Takes `option` (and its value from `cursor`) when it is one of the series
+// options; returns false for any other option.
+bool takeSeriesOption(const std::string& option, ArgumentCursor& cursor, SeriesOptions& options);
+
+// Prints what was read: the days, their range, and what was skipped.
+void reportSeries(const ObservedSeries& series, std::ostream& out);
+// Prints the summary's warnings (months left blank) to `err`.
+void reportSummaryWarnings(const std::string& source, const MonthlySummary& summary, std::ostream& err);
+
+}  // namespace kova::stats
