@@ -37,11 +37,7 @@ class DailySimulation {
     clock_.dayOfYear = clock_.startDayOfYear;
     clock_.month = monthOfDay(clock_.dayOfYear, 1, clock_.leapFree);
     clock_.previousMonth = clock_.month;
-    w_.surfaceTemperature = (station_.TMX[run_.beginMonth] + station_.TMN[run_.beginMonth]) / 2.0f;
-    // The latest solar-day computation is the parameter preparation's, for
-    // mid-December: the first day's radiation draw uses it.
-    w_.maxRadiation = station_.RAMX[12];
-    w_.dayLength = station_.HRLT[12];
+    startRunWeather(station_, run_.beginMonth, w_);
 
     for (clock_.yearNumber = 1; clock_.yearNumber <= run_.years; ++clock_.yearNumber) {
       clock_.dayOfYear = clock_.startDayOfYear;
@@ -74,25 +70,10 @@ class DailySimulation {
       generateDay();
     }
     w_.meanTemperature = (w_.tmax + w_.tmin) / 2.0f;
-    if (w_.precipitation < 0.1f) {
-      w_.precipitation = 0.0f;
-      w_.wetState = 1;
-    } else {
-      w_.wetState = 2;
-      w_.recordedPrecipitation = w_.precipitation;
-    }
+    classifyWetDay(w_);
     w_.snowMelt = 0.0f;
-    w_.surfaceTemperature =
-        (((w_.tmax - w_.tmin) * 0.5f) * (w_.radiation - 14.0f) / 20.0f + w_.meanTemperature + w_.surfaceTemperature) *
-        0.5f;
-    if (w_.meanTemperature > 0.0f) {
-      if (w_.snowWater > 0.0f && w_.radiation > 10.0f) meltSnow(w_);
-      if (w_.precipitation + w_.snowMelt >= 12.7f) generateRainErosivity(station_, clock_.month, s_.streams, w_);
-    } else {
-      w_.snowfall = w_.precipitation;
-      w_.snowWater = w_.snowWater + w_.precipitation;
-      w_.precipitation = 0.0f;
-    }
+    w_.surfaceTemperature = nextSurfaceTemperature(w_);
+    if (updateSnowPack(w_)) generateRainErosivity(station_, clock_.month, s_.streams, w_);
     const SolarDay solar = computeSolarDay(station_.latitudeTerms, d);
     w_.dayLength = solar.dayLength;
     w_.maxRadiation = solar.maxRadiation;
@@ -150,8 +131,7 @@ class DailySimulation {
     if (rh < 0.0f || rh > 1.0f || (w_.dewPointInput != 0 && rh < 900.0f)) {
       // A dew-point temperature in degrees Celsius.
       w_.meanTemperature = (w_.tmax + w_.tmin) / 2.0f;
-      w_.relativeHumidity = std::min(
-          0.99f, saturationVapourPressure(rh + 273.0f) / saturationVapourPressure(w_.meanTemperature + 273.0f));
+      w_.relativeHumidity = relativeHumidityOfDewPoint(rh, w_.meanTemperature);
       w_.dewPointInput = 1;
     } else if (rh < 1e-5f || !station_.inputFlag(5)) {
       updateResiduals();
@@ -175,6 +155,14 @@ class DailySimulation {
 };
 
 }  // namespace
+
+void startRunWeather(const StationParameters& station, int beginMonth, DailyWeather& weather) {
+  weather.surfaceTemperature = (station.TMX[beginMonth] + station.TMN[beginMonth]) / 2.0f;
+  // The latest solar-day computation is the parameter preparation's, for
+  // mid-December: the first day's radiation draw uses it.
+  weather.maxRadiation = station.RAMX[12];
+  weather.dayLength = station.HRLT[12];
+}
 
 void resetRunState(ModelState& state) {
   state.streams.restoreSeeds();

@@ -42,6 +42,11 @@ struct DailyLoopFiles {
 void runDailyLoop(ModelState& state, const RunParameters& run, int& inputVariablesCode, const RunBanner& banner,
                   const std::string& runName, DailyLoopFiles files);
 
+// The carried weather of a run's first day: the surface temperature starts at
+// the beginning month's mean, and the first radiation draw uses the
+// mid-December maximum radiation and day length.
+void startRunWeather(const StationParameters& station, int beginMonth, DailyWeather& weather);
+
 // Restores the saved seeds and clears the statistics and carry-over state.
 void resetRunState(ModelState& state);
 

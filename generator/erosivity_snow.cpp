@@ -29,4 +29,20 @@ void meltSnow(DailyWeather& weather) {
   weather.snowWater = weather.snowWater - m;
 }
 
+float nextSurfaceTemperature(const DailyWeather& w) {
+  return (((w.tmax - w.tmin) * 0.5f) * (w.radiation - 14.0f) / 20.0f + w.meanTemperature + w.surfaceTemperature) *
+         0.5f;
+}
+
+bool updateSnowPack(DailyWeather& weather) {
+  if (weather.meanTemperature > 0.0f) {
+    if (weather.snowWater > 0.0f && weather.radiation > 10.0f) meltSnow(weather);
+    return weather.precipitation + weather.snowMelt >= 12.7f;
+  }
+  weather.snowfall = weather.precipitation;
+  weather.snowWater = weather.snowWater + weather.precipitation;
+  weather.precipitation = 0.0f;
+  return false;
+}
+
 }  // namespace kova

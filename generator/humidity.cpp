@@ -1,5 +1,6 @@
 #include "generator/humidity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kova {
@@ -32,6 +33,10 @@ float saturationVapourPressure(float kelvin) {
   float a = std::log(kelvin) * 5.029f;
   float b = 6790.5f / kelvin;
   return 0.1f * std::exp((54.879f - a) - b);
+}
+
+float relativeHumidityOfDewPoint(float dewPoint, float meanTemperature) {
+  return std::min(0.99f, saturationVapourPressure(dewPoint + 273.0f) / saturationVapourPressure(meanTemperature + 273.0f));
 }
 
 }  // namespace kova

@@ -12,6 +12,10 @@ void generateRelativeHumidity(float rhMeanAdj, RandomStreams& streams, DailyWeat
 // distribution's mean becomes the mode; 1.0 and above give 0.99.
 float triangularDraw(float lo, float mode, float hi, int slot, RandomStreams& streams);
 
+// The relative humidity of a dew point at a mean air temperature (both in
+// degrees C), capped at 0.99.
+float relativeHumidityOfDewPoint(float dewPoint, float meanTemperature);
+
 // Saturation vapour pressure in kPa of an air temperature in kelvin.
 float saturationVapourPressure(float kelvin);
 

@@ -36,4 +36,14 @@ void generatePrecipitation(int knownWet, const DayParameters& day, const Station
   weather.wetState = 2;
 }
 
+void classifyWetDay(DailyWeather& weather) {
+  if (weather.precipitation < 0.1f) {
+    weather.precipitation = 0.0f;
+    weather.wetState = 1;
+  } else {
+    weather.wetState = 2;
+    weather.recordedPrecipitation = weather.precipitation;
+  }
+}
+
 }  // namespace kova

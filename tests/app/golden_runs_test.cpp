@@ -1,0 +1,135 @@
+// Golden runs: whole kova runs on small working directories, every output
+// byte compared with the expected files under tests/golden/<case>/expected/.
+//
+// The run time stamps (banner and daily trailer) are masked on both sides;
+// nothing else is. When a behaviour change is intended, regenerate the
+// expected files with
+//
+//   KOVA_GOLDEN_UPDATE=1 ctest --preset release -R GoldenRuns
+//
+// and commit the diff of tests/golden/ together with the change.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_directory.h"
+
+namespace kova::testing {
+namespace {
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = KOVA_GOLDEN_DIR;
+constexpr const char* kConsoleFile = "console.txt";  // standard output of the run
+constexpr const char* kErrorFile = "stderr.txt";     // standard error of the run
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Empty when equal; otherwise where the two texts first part, line by line.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return {};
+  const std::vector<std::string> e = splitLines(expected);
+  const std::vector<std::string> a = splitLines(actual);
+  for (size_t i = 0; i < std::max(e.size(), a.size()); ++i) {
+    const std::string* el = i < e.size() ? &e[i] : nullptr;
+    const std::string* al = i < a.size() ? &a[i] : nullptr;
+    if (el && al && *el == *al) continue;
+    std::ostringstream s;
+    s << "first difference at line " << i + 1 << "\n  expected: " << (el ? *el : "<end of file>")
+      << "\n  actual:   " << (al ? *al : "<end of file>");
+    return s.str();
+  }
+  return "the files differ only in their line ends";
+}
+
+std::set<std::string> fileNames(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class GoldenRuns : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRuns, OutputsMatchByteForByte) {
+  const fs::path input = kGoldenDir / GetParam() / "input";
+  const fs::path expectedDir = kGoldenDir / GetParam() / "expected";
+  RunDirectory dir("golden-" + GetParam());
+  dir.copyFrom(input);
+  const RunDirectory::Result result = dir.run();
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+  // What the run produced: its output files and its console.
+  std::vector<std::pair<std::string, std::string>> produced;
+  const std::set<std::string> inputs = fileNames(input);
+  for (const std::string& name : fileNames(dir.path())) {
+    // An input the run rewrites counts as an output, so it is compared too.
+    if (inputs.count(name) && readFile(input / name) == dir.read(name)) continue;
+    produced.emplace_back(name, maskRunTimes(dir.read(name)));
+  }
+  produced.emplace_back(kConsoleFile, maskRunTimes(result.standardOutput));
+  produced.emplace_back(kErrorFile, result.standardError);
+
+  if (std::getenv("KOVA_GOLDEN_UPDATE") != nullptr) {
+    fs::remove_all(expectedDir);
+    fs::create_directories(expectedDir);
+    for (const auto& [name, text] : produced) writeFile(expectedDir / name, text);
+    std::cout << "updated " << expectedDir.string() << "\n";
+    return;
+  }
+
+  std::set<std::string> expectedNames = fileNames(expectedDir);
+  ASSERT_FALSE(expectedNames.empty()) << "no expected files in " << expectedDir;
+  for (const auto& [name, text] : produced) {
+    SCOPED_TRACE(GetParam() + "/" + name);
+    if (!expectedNames.erase(name)) {
+      ADD_FAILURE() << "the run wrote " << name << ", which has no expected file";
+      continue;
+    }
+    const std::string difference = firstDifference(readFile(expectedDir / name), text);
+    EXPECT_TRUE(difference.empty()) << name << ": " << difference;
+  }
+  for (const std::string& missing : expectedNames) ADD_FAILURE() << "the run did not write " << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRuns, ::testing::Values("cold-continental", "narrow-langleys", "measured"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// The comparison itself: a changed byte anywhere must be found and located.
+TEST(GoldenRunComparison, LocatesTheFirstDifferingLine) {
+  EXPECT_EQ(firstDifference("a\r\nb\r\n", "a\r\nb\r\n"), "");
+  EXPECT_EQ(firstDifference("a\nb\nc\n", "a\nx\nc\n"), "first difference at line 2\n  expected: b\n  actual:   x");
+  EXPECT_EQ(firstDifference("a\nb\n", "a\n"), "first difference at line 2\n  expected: b\n  actual:   <end of file>");
+  EXPECT_EQ(firstDifference("a\r\n", "a\n"), "first difference at line 1\n  expected: a\r\n  actual:   a");
+}
+
+}  // namespace
+}  // namespace kova::testing
