@@ -1,3 +1,9 @@
-#include "app/run_loop.h"
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() { return kova::runProgram(); }
+#include "app/command_line.h"
+
+int main(int argc, char** argv) {
+  return kova::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

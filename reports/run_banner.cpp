@@ -1,6 +1,7 @@
 #include "reports/run_banner.h"
 
 #include <ctime>
+#include <string>
 
 #include "textio/layout.h"
 
@@ -14,7 +15,8 @@ RunClock recordRunStart() {
 }
 
 void RunBanner::write(OutputFile& summary, bool withInputFiles) const {
-  static const Layout kVersionLine(R"(("1",/,T5,"KOVA v.0722",2X,3I4,2X,2(I2,":"),I2))");
+  static const Layout kVersionLine(std::string(R"(("1",/,T5,")") + std::string(kProgramVersion) +
+                                    R"(",2X,3I4,2X,2(I2,":"),I2))");
   static const Layout kTitleLines("(/,(10X,A80))");
   static const Layout kFileName("(5X,A12)");
   kVersionLine.write(summary, clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second);

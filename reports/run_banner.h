@@ -1,12 +1,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "records/run_parameters.h"
 
 namespace kova {
 
 class OutputFile;
+
+// The program and its version as the banner's version line shows them.
+inline constexpr std::string_view kProgramVersion = "KOVA v.0722";
 
 // Local date and time at the start of a run.
 struct RunClock {

@@ -56,11 +56,14 @@ std::vector<std::string> RunDirectory::lines(const std::string& name) const {
 
 bool RunDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
-RunDirectory::Result RunDirectory::run() const {
+RunDirectory::Result RunDirectory::run() const { return runWith({}); }
+
+RunDirectory::Result RunDirectory::runWith(const std::vector<std::string>& arguments) const {
   fs::path out = path_ / ".stdout";
   fs::path err = path_ / ".stderr";
-  std::string command = "cd '" + path_.string() + "' && '" KOVA_BINARY "' </dev/null >'" + out.string() + "' 2>'" +
-                        err.string() + "'";
+  std::string command = "cd '" + path_.string() + "' && '" KOVA_BINARY "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
   int status = std::system(command.c_str());
   Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(".stdout"), read(".stderr")};
   fs::remove(out);

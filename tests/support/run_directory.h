@@ -29,6 +29,8 @@ class RunDirectory {
   };
   // Runs the kova program here, standard input from /dev/null.
   Result run() const;
+  // The same with command line arguments, each passed as one word.
+  Result runWith(const std::vector<std::string>& arguments) const;
 
  private:
   std::filesystem::path path_;

@@ -1,0 +1,167 @@
+#include "app/command_line.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "app/run_loop.h"
+#include "reports/run_banner.h"
+
+namespace kova {
+namespace {
+
+// The options, one row each; the usage text is made from this table, so a
+// new option is a new row (and a field of CommandLine for what it sets).
+struct Option {
+  std::string_view shortName;  // empty when there is none
+  std::string_view longName;
+  std::string_view valueName;  // empty for an option without a value
+  std::string_view help;
+  void (*apply)(CommandLine& line, const std::string& value);
+};
+
+constexpr Option kOptions[] = {
+    {"-C", "--directory", "DIR", "run in DIR instead of the current directory",
+     [](CommandLine& line, const std::string& value) { line.directory = value; }},
+    {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
+    {"", "--version", "", "show the version and the build's compiler, and exit",
+     [](CommandLine& line, const std::string&) { line.version = true; }},
+};
+
+constexpr std::string_view kDescription = R"(
+Generates daily weather for every run listed in the run control file of the
+working directory: the current directory, or DIR with -C.
+)";
+
+constexpr std::string_view kFilesAndStatuses = R"(
+Files read, in the working directory:
+  KOVARUN.DAT   one run per record: run name, site number, statistics number
+                (0: the nearest station), wind number (0: the nearest,
+                -1: the previous run's); a record with site number 0 ends
+  KOVAFILE.DAT  the names of the site, statistics and wind list files
+  the list files, and the site, monthly statistics, monthly wind and
+  measured daily weather files they name
+
+Files written, for a run named NAME, in the working directory:
+  NAME.OUT      summary report: station, parameters, yearly and closing tables
+  NAME.DLY      one record per simulated day
+  NAME.ERR      corrections made to the monthly statistics, missing days
+Each run's name is also written to standard output as the run starts.
+
+Exit status:
+  0  every run finished
+  1  an output file could not be written, or another system failure
+  2  bad or missing input, or a command line that is not understood
+)";
+
+std::string optionSynopsis(const Option& o) {
+  std::string s = "[" + std::string(o.longName);
+  if (!o.valueName.empty()) s += " " + std::string(o.valueName);
+  return s + "]";
+}
+
+std::string usageLine() {
+  std::string line = "usage: kova";
+  for (const Option& o : kOptions) line += " " + optionSynopsis(o);
+  return line + "\n";
+}
+
+std::string helpText() {
+  std::string text = usageLine();
+  text += kDescription;
+  text += "\nOptions:\n";
+  for (const Option& o : kOptions) {
+    std::string names = o.shortName.empty() ? "    " : std::string(o.shortName) + ", ";
+    names += o.longName;
+    if (!o.valueName.empty()) names += " " + std::string(o.valueName);
+    names.resize(std::max<size_t>(names.size() + 2, 22), ' ');
+    text += "  " + names + std::string(o.help) + "\n";
+  }
+  text += kFilesAndStatuses;
+  return text;
+}
+
+std::string compilerName() {
+#if defined(__clang__)
+  std::string version = __clang_version__;
+  while (!version.empty() && version.back() == ' ') version.pop_back();
+  return "Clang " + version;
+#elif defined(__GNUC__)
+  return "GCC " __VERSION__;
+#else
+  return "an unrecognised compiler";
+#endif
+}
+
+const Option* findOption(std::string_view name) {
+  for (const Option& o : kOptions)
+    if (name == o.longName || (!o.shortName.empty() && name == o.shortName)) return &o;
+  return nullptr;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    // A long option may carry its value after '=': --directory=DIR.
+    std::string_view name = argument;
+    std::string attached;
+    bool hasAttached = false;
+    if (const size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      attached = std::string(argument.substr(equals + 1));
+      hasAttached = true;
+    }
+    const Option* option = findOption(name);
+    if (option == nullptr) {
+      line.error = argument.starts_with("-") ? "unknown option '" + std::string(argument) + "'"
+                                             : "unexpected argument '" + std::string(argument) + "'";
+      return line;
+    }
+    std::string value;
+    if (!option->valueName.empty()) {
+      if (hasAttached) {
+        value = attached;
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      }
+      if (value.empty()) {
+        line.error = "option " + std::string(name) + " needs a value " + std::string(option->valueName);
+        return line;
+      }
+    } else if (hasAttached) {
+      line.error = "option " + std::string(name) + " takes no value";
+      return line;
+    }
+    option->apply(line, value);
+  }
+  return line;
+}
+
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const CommandLine line = parseCommandLine(arguments);
+  auto usageError = [&](const std::string& what) {
+    err << "kova: " << what << "\n" << usageLine() << "(kova --help shows more)\n";
+    return kExitUsageError;
+  };
+  if (!line.error.empty()) return usageError(line.error);
+  if (line.help) {
+    out << helpText();
+    return kExitSuccess;
+  }
+  if (line.version) {
+    out << kProgramVersion << "\nbuilt with " << compilerName() << "\n";
+    return kExitSuccess;
+  }
+  if (!line.directory.empty()) {
+    std::error_code failure;
+    std::filesystem::current_path(line.directory, failure);
+    if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
+  }
+  out.flush();
+  return runProgram();
+}
+
+}  // namespace kova

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kova {
+
+// Exit statuses of the kova program (its --help and the README list them).
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitSystemFailure = 1;  // an output could not be written, or another system failure
+inline constexpr int kExitUsageError = 2;     // bad or missing input, or a command line that is not understood
+
+// What the command line asks for. With no arguments: one pass over the run
+// control file in the current directory, as the program has always done.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  std::string directory;  // where to run; empty for the current directory
+  std::string error;      // why the arguments are not understood; empty when they are
+};
+
+// `arguments` exclude the program name. Touches no file.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The kova program behind its command line, without its process: `arguments`
+// exclude the program name; help and version go to `out`, usage errors to
+// `err`; the runs themselves write to standard output as they always have.
+// Nothing is opened or created before the arguments are understood and the
+// directory is entered. Returns the exit status.
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace kova
