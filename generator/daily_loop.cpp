@@ -99,7 +99,7 @@ class DailySimulation {
   }
 
   void generateDay() {
-    generatePrecipitation(0, s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+    generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
     updateResiduals();
     generateTemperatures(s_.residuals, s_.day, w_);
     generateRadiation(s_.residuals, w_);
@@ -112,32 +112,32 @@ class DailySimulation {
     if (!readMeasuredDay(*files_.measured, clock_, w_, inputVariablesCode_, files_.summary)) return false;
     w_.radiation = w_.radiation * station_.radiationFactor;
     if (w_.precipitation < 0.0f) {
-      generatePrecipitation(1, s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      generateWetDayAmount(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
     } else if (w_.precipitation > 900.0f) {
-      generatePrecipitation(0, s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
     }
-    if (!station_.inputFlag(2) || w_.tmin >= w_.tmax) {
+    if (!station_.measures(MeasuredVariable::kTemperatures) || w_.tmin >= w_.tmax) {
       updateResiduals();
       generateTemperatures(s_.residuals, s_.day, w_);
     } else if (w_.tmax > 98.0f || w_.tmin > 98.0f) {
       updateResiduals();
       completeTemperature(s_.residuals, s_.day, w_);
     }
-    if (w_.radiation < 1e-5f || w_.radiation > 900.0f || !station_.inputFlag(3)) {
+    if (w_.radiation < 1e-5f || w_.radiation > 900.0f || !station_.measures(MeasuredVariable::kRadiation)) {
       updateResiduals();
       generateRadiation(s_.residuals, w_);
     }
     const float rh = w_.relativeHumidity;
-    if (rh < 0.0f || rh > 1.0f || (w_.dewPointInput != 0 && rh < 900.0f)) {
+    if (rh < 0.0f || rh > 1.0f || (w_.humidityIsDewPoint && rh < 900.0f)) {
       // A dew-point temperature in degrees Celsius.
       w_.meanTemperature = (w_.tmax + w_.tmin) / 2.0f;
       w_.relativeHumidity = relativeHumidityOfDewPoint(rh, w_.meanTemperature);
-      w_.dewPointInput = 1;
-    } else if (rh < 1e-5f || !station_.inputFlag(5)) {
+      w_.humidityIsDewPoint = true;
+    } else if (rh < 1e-5f || !station_.measures(MeasuredVariable::kRelativeHumidity)) {
       updateResiduals();
       generateRelativeHumidity(s_.residuals.rhMeanAdj, s_.streams, w_);
     }
-    if (w_.windSpeed < 1e-5f || w_.windSpeed > 900.0f || !station_.inputFlag(4))
+    if (w_.windSpeed < 1e-5f || w_.windSpeed > 900.0f || !station_.measures(MeasuredVariable::kWindSpeed))
       generateWindSpeed(station_, clock_.month, s_.streams, w_);
     return true;
   }
@@ -169,8 +169,8 @@ void resetRunState(ModelState& state) {
   state.accumulators.reset();
   state.weather = DailyWeather();  // nothing of the previous run's days carries over
   state.weather.snowWater = 0.0f;
-  state.weather.dewPointInput = 0;
-  state.weather.wetState = 1;
+  state.weather.humidityIsDewPoint = false;
+  state.weather.wetState = WetState::kDry;
   state.residuals.residual = {0.0f, 0.0f, 0.0f};
 }
 
@@ -183,7 +183,7 @@ InterpolationWeight interpolationWeightOf(int d, int last, int leapFree, int& se
   return {g, g == 1 ? 12 : g - 1, std::min(offset, 30)};
 }
 
-void interpolateDayParameters(const StationParameters& s, const InterpolationWeight& iw, int wetState,
+void interpolateDayParameters(const StationParameters& s, const InterpolationWeight& iw, WetState previousDay,
                               DayParameters& day) {
   const float w = static_cast<float>(iw.weight);
   const float v = static_cast<float>(30 - iw.weight);
@@ -196,7 +196,7 @@ void interpolateDayParameters(const StationParameters& s, const InterpolationWei
   day.tmaxStdDev = blend(s.SDMX);
   day.tminStdDev = blend(s.SDMN);
   day.radiationMean = blend(s.RAD);
-  day.wetProbability = blend(s.PRW[static_cast<size_t>(wetState == 2 ? 1 : 0)]);
+  day.wetProbability = blend(s.PRW[previousDay]);
 }
 
 }  // namespace kova

@@ -59,8 +59,9 @@ struct InterpolationWeight {
 };
 InterpolationWeight interpolationWeightOf(int dayOfYear, int lastDayOfYear, int leapFree, int& searchMonth);
 
-// Fills DayParameters from the two months of `weight`, PRW by wetState.
-void interpolateDayParameters(const StationParameters& station, const InterpolationWeight& weight, int wetState,
-                              DayParameters& day);
+// Fills DayParameters from the two months of `weight`; the wet probability is
+// the one after a day of `previousDay`'s state.
+void interpolateDayParameters(const StationParameters& station, const InterpolationWeight& weight,
+                              WetState previousDay, DayParameters& day);
 
 }  // namespace kova

@@ -34,14 +34,14 @@ float chooseRainfallDistribution(StationParameters& s, RandomStreams& streams, O
   for (int k = 1; k <= 12 && first == 0; ++k)
     if (s.SDRF()[k] < kRainShapeMissing || s.SKRF()[k] < kRainShapeMissing) first = k;
   if (first == 0) {
-    s.rainfallExponential = 0;
+    s.exponentialRainfall = false;
     writeSkewedNormalLine(summary);
     return 0.0f;
   }
   if (s.EXPK < 1e-10f || s.EXPK > 1.6f) s.EXPK = 1.3f;
   kNegativeStatistics.write(errors, first, s.SDRF()[first], s.SKRF()[first], s.EXPK);
   writeExponentialLine(summary, s.EXPK);
-  s.rainfallExponential = 1;
+  s.exponentialRainfall = true;
   float sum = 0.0f;
   for (int i = 0; i < 10000; ++i) {
     float u = streams.nextUniform(RandomStreams::kRainAmountSlot);
@@ -92,7 +92,7 @@ InputVariables decodeInputVariables(int code, StationParameters& s) {
     rest = split.rest;
     int d = split.digit;
     if (d == 0) break;
-    if (d <= 5) s.setInputFlag(d);
+    if (d <= kMeasuredVariableCount) s.measured[static_cast<MeasuredVariable>(d)] = true;
     if (d == 1) continue;
     // Digits above 5 are listed as RHUM and set no flag.
     std::string_view label = d == 2 ? variableName(15) : d == 3 ? variableName(3) : d == 4 ? variableName(6)
@@ -142,7 +142,7 @@ void prepareParameters(StationParameters& s, int inputVariablesCode, int firstYe
     s.meanRainPerWetDay()[k] = s.PRCP[k] / (s.DAYP[k] + 0.01f);
     if (s.RAD[k] < kMissing) s.RAD[k] = std::sqrt(s.TMX[k] - s.TMN[k]) * 0.21f * s.RAMX[k];
     rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
-    if (s.rainfallExponential == 1) {
+    if (s.exponentialRainfall) {
       s.meanRainPerWetDay()[k] = s.meanRainPerWetDay()[k] * exponentialScale;
       s.rainCorrection[k] = 1.0f;
     } else {

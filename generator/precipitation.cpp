@@ -12,19 +12,22 @@ float skewedNormalAmount(float g, float z, float sd, float skew, float mean) {
   return std::max(0.01f, a);
 }
 
-void generatePrecipitation(int knownWet, const DayParameters& day, const StationParameters& station, int month,
+void generatePrecipitation(const DayParameters& day, const StationParameters& station, int month,
                            RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather) {
-  if (knownWet == 0) {
-    float u = streams.nextUniform(RandomStreams::kWetDrySlot);
-    // Wet when 1 - u <= p + 0.001.
-    if ((1.0f - u) > (0.001f + day.wetProbability)) {
-      weather.precipitation = 0.0f;
-      weather.wetState = 1;
-      return;
-    }
+  float u = streams.nextUniform(RandomStreams::kWetDrySlot);
+  // Wet when 1 - u <= p + 0.001.
+  if ((1.0f - u) > (0.001f + day.wetProbability)) {
+    weather.precipitation = 0.0f;
+    weather.wetState = WetState::kDry;
+    return;
   }
+  generateWetDayAmount(day, station, month, streams, rainNormal, weather);
+}
+
+void generateWetDayAmount(const DayParameters& day, const StationParameters& station, int month,
+                          RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather) {
   float v = streams.nextUniform(RandomStreams::kRainAmountSlot);
-  if (station.rainfallExponential == 1) {
+  if (station.exponentialRainfall) {
     weather.precipitation = std::pow(-std::log(v), station.EXPK) * day.rainMean;
   } else {
     float g = day.rainSkew / 6.0f;
@@ -33,15 +36,15 @@ void generatePrecipitation(int knownWet, const DayParameters& day, const Station
     rainNormal.previous = v;
     weather.precipitation = a * station.rainCorrection[month];
   }
-  weather.wetState = 2;
+  weather.wetState = WetState::kWet;
 }
 
 void classifyWetDay(DailyWeather& weather) {
   if (weather.precipitation < 0.1f) {
     weather.precipitation = 0.0f;
-    weather.wetState = 1;
+    weather.wetState = WetState::kDry;
   } else {
-    weather.wetState = 2;
+    weather.wetState = WetState::kWet;
     weather.recordedPrecipitation = weather.precipitation;
   }
 }

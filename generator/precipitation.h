@@ -6,13 +6,17 @@
 
 namespace kova {
 
-// Decides whether the day is wet (first-order Markov chain on wetState) and
-// draws the wet day's amount. knownWet != 0 skips the decision.
-void generatePrecipitation(int knownWet, const DayParameters& day, const StationParameters& station, int month,
+// Decides whether the day is wet (a first-order Markov chain: the day's wet
+// probability depends on the previous day's wet state) and, when it is, draws
+// its amount. Sets precipitation and wetState.
+void generatePrecipitation(const DayParameters& day, const StationParameters& station, int month,
                            RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather);
+// Draws the amount of a day known to be wet, without the decision.
+void generateWetDayAmount(const DayParameters& day, const StationParameters& station, int month,
+                          RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather);
 
-// Amounts below 0.1 mm make a dry day (precipitation 0, wetState 1); a wet
-// day sets wetState 2 and records its amount, snow included.
+// Amounts below 0.1 mm make a dry day (precipitation 0); a wet day records
+// its amount, snow included. Sets wetState.
 void classifyWetDay(DailyWeather& weather);
 
 // The skewed normal amount of the standard normal deviate z; g is skew / 6.

@@ -27,11 +27,11 @@ void RandomStreams::seedStreams() {
 }
 
 void RandomStreams::resetSlots() {
-  for (int k = 1; k <= kSlotCount; ++k) streamSlots_[static_cast<size_t>(k - 1)] = k;
+  for (int k = 1; k <= kSlotCount; ++k) streamSlots_[k] = k;
 }
 
 float RandomStreams::nextUniformOfStream(int stream) {
-  return toUniform(advance(seeds_[static_cast<size_t>(stream - 1)]));
+  return toUniform(advance(seeds_[stream]));
 }
 
 void RandomStreams::warmUpStreams(int generatorCycles) {
@@ -39,7 +39,7 @@ void RandomStreams::warmUpStreams(int generatorCycles) {
     float u = nextUniformOfStream(kMasterStream);
     int n = static_cast<int>(static_cast<float>(generatorCycles * 100) * u);
     for (int k = 0; k < n; ++k) nextUniformOfStream(kMasterStream);
-    seeds_[static_cast<size_t>(m - 1)] = seeds_[kMasterStream - 1];
+    seeds_[m] = seeds_[kMasterStream];
   }
 }
 
@@ -48,16 +48,16 @@ void RandomStreams::shuffleSlots() {
     float u = toUniform(advance(shuffleState_));
     int j = static_cast<int>(u * static_cast<float>(n) + 1.0f);
     if (j > n) j = n;  // a draw of exactly 1.0 stays inside the table
-    std::swap(streamSlots_[static_cast<size_t>(n - 1)], streamSlots_[static_cast<size_t>(j - 1)]);
+    std::swap(streamSlots_[n], streamSlots_[j]);
   }
 }
 
 void RandomStreams::saveSeeds() {
-  for (int k = 0; k < kSlotCount; ++k) savedSeeds_[static_cast<size_t>(k)] = seeds_[static_cast<size_t>(k)];
+  for (int k = 1; k <= kSlotCount; ++k) savedSeeds_[k] = seeds_[k];
 }
 
 void RandomStreams::restoreSeeds() {
-  for (int k = 0; k < kSlotCount; ++k) seeds_[static_cast<size_t>(k)] = savedSeeds_[static_cast<size_t>(k)];
+  for (int k = 1; k <= kSlotCount; ++k) seeds_[k] = savedSeeds_[k];
 }
 
 float standardNormal(float previous, float next) {

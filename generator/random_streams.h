@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/one_based.h"
+
 namespace kova {
 
 class OutputFile;
@@ -35,25 +37,25 @@ class RandomStreams {
   void seedStreams();
   void resetSlots();  // slot k served by stream k
   float nextUniformOfStream(int stream);
-  float nextUniform(int slot) { return nextUniformOfStream(streamSlots_[static_cast<std::size_t>(slot - 1)]); }
+  float nextUniform(int slot) { return nextUniformOfStream(streamSlots_[slot]); }
 
   void warmUpStreams(int generatorCycles);
   void shuffleSlots();
   void saveSeeds();
   void restoreSeeds();
 
-  std::int32_t seed(int stream) const { return seeds_[static_cast<std::size_t>(stream - 1)]; }
-  int streamOfSlot(int slot) const { return streamSlots_[static_cast<std::size_t>(slot - 1)]; }
-  void setSeed(int stream, std::int32_t value) { seeds_[static_cast<std::size_t>(stream - 1)] = value; }
+  std::int32_t seed(int stream) const { return seeds_[stream]; }
+  int streamOfSlot(int slot) const { return streamSlots_[slot]; }
+  void setSeed(int stream, std::int32_t value) { seeds_[stream] = value; }
   void setShuffleState(std::int32_t state) { shuffleState_ = state; }
 
   static std::int32_t advance(std::int32_t& state);
   static float toUniform(std::int32_t state);
 
  private:
-  std::array<std::int32_t, kStreamCount> seeds_{};
-  std::array<int, kSlotCount> streamSlots_{1, 2, 3, 4, 5, 6, 7, 8, 9};
-  std::array<std::int32_t, kSlotCount> savedSeeds_{};
+  OneBased<std::int32_t, kStreamCount> seeds_{};  // by stream number
+  OneBased<int, kSlotCount> streamSlots_{{1, 2, 3, 4, 5, 6, 7, 8, 9}};  // the stream of each slot
+  OneBased<std::int32_t, kSlotCount> savedSeeds_{};  // of streams 1..9
   std::int32_t shuffleState_ = kShuffleSeed;
 
  public:
@@ -62,9 +64,9 @@ class RandomStreams {
   static constexpr std::int32_t kShuffleSeed = 12345;
 };
 
-inline constexpr std::array<std::int32_t, RandomStreams::kStreamCount> kInitialSeeds = {
-    748932582, 1985072130, 1631331038, 67377721, 366304404,
-    1094585182, 1767585417, 1980520317, 392682216, 64298628};
+inline constexpr OneBased<std::int32_t, RandomStreams::kStreamCount> kInitialSeeds{
+    {748932582, 1985072130, 1631331038, 67377721, 366304404, 1094585182, 1767585417, 1980520317, 392682216,
+     64298628}};
 
 // Normal deviate from two uniform numbers: cos(2 pi next) sqrt(-2 ln previous).
 float standardNormal(float previous, float next);

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-
 #include "records/monthly_values.h"
+#include "records/one_based.h"
 
 namespace kova {
 
@@ -14,13 +11,12 @@ namespace kova {
 // place in the 366-day table.
 
 // Days before month m (1..13) in a 366-day year; entry 13 is the year length.
-inline constexpr std::array<int, 13> kMonthStartTable = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
-inline constexpr std::array<int, 12> kMonthLengthTable = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+inline constexpr OneBased<int, 13> kMonthStarts{{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+// Days of month m (1..12); February is listed with 29 days.
+inline constexpr OneBased<int, 12> kMonthLengths{{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
-// REQUIRES: 1 <= month <= 13.
-constexpr int kMonthStart(int month) { return kMonthStartTable[static_cast<std::size_t>(month - 1)]; }
-// REQUIRES: 1 <= month <= 12. February is listed with 29 days.
-constexpr int kMonthLength(int month) { return kMonthLengthTable[static_cast<std::size_t>(month - 1)]; }
+constexpr int kMonthStart(int month) { return kMonthStarts[month]; }
+constexpr int kMonthLength(int month) { return kMonthLengths[month]; }
 
 // 1 when `year` is treated as 365 days long: not a leap year, or leap years
 // ignored (ignoreLeapYears > 0).

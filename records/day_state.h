@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include "records/wet_state.h"
 
 namespace kova {
 
@@ -37,8 +37,8 @@ struct DailyWeather {
   // Carried from day to day.
   float snowWater = 0.0f;
   float surfaceTemperature = 0.0f;
-  int wetState = 1;      // 1: previous day dry, 2: previous day wet
-  int dewPointInput = 0; // set once measured humidity has been read as a dew point
+  WetState wetState = WetState::kDry;  // of the latest day: the next day's previous day
+  bool humidityIsDewPoint = false;     // set once measured humidity has been read as a dew point
 };
 
 // The day's generator parameters, interpolated from two months.

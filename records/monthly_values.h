@@ -1,15 +1,10 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include "records/one_based.h"
 
 namespace kova {
 
 // Twelve monthly values, January first, reached by month number 1..12.
-struct MonthlyValues {
-  std::array<float, 12> values{};
-  float& operator[](int month) { return values[static_cast<std::size_t>(month - 1)]; }
-  float operator[](int month) const { return values[static_cast<std::size_t>(month - 1)]; }
-};
+using MonthlyValues = OneBased<float, 12>;
 
 }  // namespace kova

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "records/latitude_terms.h"
+#include "records/measured_variable.h"
 #include "records/monthly_values.h"
+#include "records/one_based.h"
+#include "records/wet_state.h"
 
 namespace kova {
 
@@ -25,11 +28,9 @@ struct StationParameters {
   float EXPK = 0.0f;
   float windPower = 0.0f;
   LatitudeTerms latitudeTerms;  // set from latitude by the parameter preparation
-  // Daily variables taken from the measured daily weather file, numbered 1..5:
-  // rain, temperatures, radiation, wind speed, relative humidity.
-  std::array<bool, 5> inputFlagValues{};
-  bool inputFlag(int n) const { return inputFlagValues[static_cast<std::size_t>(n - 1)]; }
-  void setInputFlag(int n) { inputFlagValues[static_cast<std::size_t>(n - 1)] = true; }
+  // The daily variables taken from the measured daily weather file.
+  OneBased<bool, kMeasuredVariableCount, MeasuredVariable> measured{};
+  bool measures(MeasuredVariable v) const { return measured[v]; }
 
   // Monthly statistics.
   MonthlyValues TMX, TMN, SDMX, SDMN, PRCP;
@@ -40,17 +41,18 @@ struct StationParameters {
   MonthlyValues& SKRF() { return RST[2]; }
   const MonthlyValues& SDRF() const { return RST[1]; }
   const MonthlyValues& SKRF() const { return RST[2]; }
-  // PRW rows: 1 PW/D (wet after dry), 2 PW/W (wet after wet), reached by wetState.
-  std::array<MonthlyValues, 2> PRW;
-  MonthlyValues& PWD() { return PRW[0]; }
-  MonthlyValues& PWW() { return PRW[1]; }
-  const MonthlyValues& PWD() const { return PRW[0]; }
-  const MonthlyValues& PWW() const { return PRW[1]; }
+  // PRW rows: the probability of a wet day after a dry day (PW/D) and after a
+  // wet day (PW/W), reached by the previous day's state.
+  OneBased<MonthlyValues, 2, WetState> PRW;
+  MonthlyValues& PWD() { return PRW[WetState::kDry]; }
+  MonthlyValues& PWW() { return PRW[WetState::kWet]; }
+  const MonthlyValues& PWD() const { return PRW[WetState::kDry]; }
+  const MonthlyValues& PWW() const { return PRW[WetState::kWet]; }
   MonthlyValues DAYP, ALPH, RAD, TDP, statisticsWindSpeed;
 
   // Derived values.
   MonthlyValues RAMX, HRLT, P5MX, RH, wetDayFraction, rainCorrection, monthStartTemperature;
-  std::int32_t rainfallExponential = 0;
+  bool exponentialRainfall = false;  // amounts from the exponential distribution, not the skewed normal
   float radiationFactor = 1.0f;
   float annualHeatUnits = 0.0f;
   float annualMeanTMX = 0.0f, annualMeanTMN = 0.0f, annualPRCP = 0.0f, annualDAYP = 0.0f, annualMeanRAD = 0.0f;

@@ -8,17 +8,27 @@
 #include "textio/layout.h"
 
 namespace kova {
+namespace {
+
+using V = AccumulatedVariable;
+
+// Variables whose month value is the mean of its days; the others are sums.
+constexpr V kDailyMeans[] = {V::kTmax, V::kTmin, V::kRadiation, V::kWindSpeed, V::kRelativeHumidity, V::kDayLength};
+// Variables whose year value is the mean of its months; the others are sums.
+constexpr V kMonthlyMeans[] = {V::kTmax, V::kTmin, V::kRadiation, V::kWindSpeed, V::kRelativeHumidity};
+
+}  // namespace
 
 void accumulateDay(Accumulators& acc, const DailyWeather& w, int m) {
   Accumulators::VariableRow& cell = acc.monthTable(m);
-  cell[1] += w.tmax;
-  cell[2] += w.tmin;
-  cell[3] += w.radiation;
-  cell[6] += w.windSpeed;
-  cell[7] += w.relativeHumidity;
-  cell[11] += w.dayLength;
-  cell[5] += w.snowfall;
-  cell[8] += w.ei;
+  cell[V::kTmax] += w.tmax;
+  cell[V::kTmin] += w.tmin;
+  cell[V::kRadiation] += w.radiation;
+  cell[V::kWindSpeed] += w.windSpeed;
+  cell[V::kRelativeHumidity] += w.relativeHumidity;
+  cell[V::kDayLength] += w.dayLength;
+  cell[V::kSnowfall] += w.snowfall;
+  cell[V::kEi] += w.ei;
   acc.dayCount[m] += 1.0f;
   acc.tmaxSum[m] += w.tmax;
   acc.tmaxSumSquares[m] += w.tmax * w.tmax;
@@ -26,12 +36,12 @@ void accumulateDay(Accumulators& acc, const DailyWeather& w, int m) {
   acc.tminSumSquares[m] += w.tmin * w.tmin;
   if (w.windSpeed > 6.0f) {
     acc.windyDayCount[m] += 1.0f;
-    cell[10] += 1.0f;
+    cell[V::kWindyDays] += 1.0f;
   }
-  if (w.wetState == 2) {
+  if (w.wetState == WetState::kWet) {
     float p = w.recordedPrecipitation;
-    cell[4] += p;
-    cell[9] += 1.0f;
+    cell[V::kPrecipitation] += p;
+    cell[V::kWetDays] += 1.0f;
     acc.maxDailyPrecipitation = std::max(acc.maxDailyPrecipitation, p);
     acc.wetDayCount[m] += 1.0f;
     acc.wetDayPrecipitationSum[m] += p;
@@ -43,30 +53,31 @@ void accumulateDay(Accumulators& acc, const DailyWeather& w, int m) {
 void closeMonth(Accumulators& acc, int m, int days) {
   Accumulators::VariableRow& cell = acc.monthTable(m);
   const float n = static_cast<float>(days);
-  for (int v : {1, 2, 3, 6, 7, 11}) cell[v] = cell[v] / n;
-  acc.runMonthlyRadiation[m] += cell[3];
-  acc.runMonthlyWindSpeed[m] += cell[6];
-  acc.runMonthlyDayLength[m] += cell[11];
-  acc.runMonthlyEi[m] += cell[8];
-  for (int v = 1; v <= Accumulators::kVariables; ++v) acc.yearRow[v] += cell[v];
+  for (V v : kDailyMeans) cell[v] = cell[v] / n;
+  acc.runMonthlyRadiation[m] += cell[V::kRadiation];
+  acc.runMonthlyWindSpeed[m] += cell[V::kWindSpeed];
+  acc.runMonthlyDayLength[m] += cell[V::kDayLength];
+  acc.runMonthlyEi[m] += cell[V::kEi];
+  for (V v : kAccumulatedVariables) acc.yearRow[v] += cell[v];
 }
 
 void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary) {
-  for (int v : {1, 2, 3, 6, 7}) acc.yearRow[v] = acc.yearRow[v] / 12.0f;
-  for (int v = 1; v <= Accumulators::kVariables; ++v) acc.runYearSums[v] += acc.yearRow[v];
+  for (V v : kMonthlyMeans) acc.yearRow[v] = acc.yearRow[v] / 12.0f;
+  for (V v : kAccumulatedVariables) acc.runYearSums[v] += acc.yearRow[v];
   if (acc.yearsSinceBanner == 0 || acc.yearsSinceBanner == 4) {
     banner.write(summary, true);
     acc.yearsSinceBanner = 0;
   }
   writeMonthHeader(summary, year);
   acc.yearsSinceBanner += 1;
-  for (int v = 1; v <= 10; ++v) {
+  for (V v : kAccumulatedVariables) {
+    if (v == V::kDayLength) continue;  // the year table has no day-length row
     MonthlyValues row;
     for (int m = 1; m <= 12; ++m) row[m] = acc.monthTable(m)[v];
-    writeTableRow(summary, RowLayout::kR13, variableName(v), row, acc.yearRow[v]);
+    writeTableRow(summary, RowLayout::kR13, variableName(labelNumberOf(v)), row, acc.yearRow[v]);
   }
-  float p = acc.yearRow[4];
-  float w = acc.yearRow[9];
+  float p = acc.yearRow[V::kPrecipitation];
+  float w = acc.yearRow[V::kWetDays];
   acc.maxAnnualPrecipitation = std::max(acc.maxAnnualPrecipitation, p);
   acc.minAnnualPrecipitation = std::min(acc.minAnnualPrecipitation, p);
   acc.annualPrecipitationSum += p;
@@ -131,7 +142,7 @@ void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputF
     standardDeviation(acc.annualWetDaysSum, acc.annualWetDaysSquares, y, sd);
     acc.annualWetDaysSquares = sd;
     acc.annualWetDaysSum = acc.annualWetDaysSum / y;
-    for (int v = 1; v <= Accumulators::kVariables; ++v) acc.runYearSums[v] = acc.runYearSums[v] / y;
+    for (V v : kAccumulatedVariables) acc.runYearSums[v] = acc.runYearSums[v] / y;
   } else {
     acc.annualPrecipitationSquares = 0.0f;
     acc.annualWetDaysSquares = 0.0f;
@@ -146,17 +157,17 @@ void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputF
                        acc.maxDailyPrecipitation, acc.maxAnnualWetDays, acc.minAnnualWetDays,
                        acc.annualWetDaysSquares);
   writeMonthHeader(summary, years);
-  writeTableRow(summary, RowLayout::kR13, " TMX", acc.tmaxSum, acc.runYearSums[1]);
-  writeTableRow(summary, RowLayout::kR13, " TMN", acc.tminSum, acc.runYearSums[2]);
+  writeTableRow(summary, RowLayout::kR13, " TMX", acc.tmaxSum, acc.runYearSums[V::kTmax]);
+  writeTableRow(summary, RowLayout::kR13, " TMN", acc.tminSum, acc.runYearSums[V::kTmin]);
   writeTableRow(summary, RowLayout::kR12, "SDMX", acc.tmaxSumSquares);
   writeTableRow(summary, RowLayout::kR12, "SDMN", acc.tminSumSquares);
-  writeTableRow(summary, RowLayout::kR13, " RAD", acc.runMonthlyRadiation, acc.runYearSums[3]);
-  writeTableRow(summary, RowLayout::kR13, "PRCP", acc.wetDayPrecipitationSum, acc.runYearSums[4]);
+  writeTableRow(summary, RowLayout::kR13, " RAD", acc.runMonthlyRadiation, acc.runYearSums[V::kRadiation]);
+  writeTableRow(summary, RowLayout::kR13, "PRCP", acc.wetDayPrecipitationSum, acc.runYearSums[V::kPrecipitation]);
   writeTableRow(summary, RowLayout::kR12, "SDRF", acc.wetDayPrecipitationSquares);
   writeTableRow(summary, RowLayout::kR12, "SKRF", acc.wetDayPrecipitationCubes);
   writeTableRow(summary, RowLayout::kR13, "DAYP", acc.wetDayCount, acc.annualWetDaysSum);
-  writeTableRow(summary, RowLayout::kR13Whole, "  EI", acc.runMonthlyEi, acc.runYearSums[8]);
-  writeTableRow(summary, RowLayout::kR13, "WSPD", acc.runMonthlyWindSpeed, acc.runYearSums[6]);
+  writeTableRow(summary, RowLayout::kR13Whole, "  EI", acc.runMonthlyEi, acc.runYearSums[V::kEi]);
+  writeTableRow(summary, RowLayout::kR13, "WSPD", acc.runMonthlyWindSpeed, acc.runYearSums[V::kWindSpeed]);
   writeTableRow(summary, RowLayout::kR13, "DAYW", acc.windyDayCount, windyDays);
   writeTableRow(summary, RowLayout::kR12, "HRLT", acc.runMonthlyDayLength);
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "records/day_state.h"
 #include "records/monthly_values.h"
+#include "records/one_based.h"
 #include "reports/sample_statistics.h"
 
 namespace kova {
@@ -12,20 +10,28 @@ namespace kova {
 class OutputFile;
 struct RunBanner;
 
+// The accumulated variables, numbered as their labels in the report.
+enum class AccumulatedVariable {
+  kTmax = 1, kTmin, kRadiation, kPrecipitation, kSnowfall, kWindSpeed, kRelativeHumidity, kEi, kWetDays,
+  kWindyDays, kDayLength
+};
+inline constexpr int kAccumulatedVariableCount = 11;
+inline constexpr AccumulatedVariable kAccumulatedVariables[kAccumulatedVariableCount] = {
+    AccumulatedVariable::kTmax,      AccumulatedVariable::kTmin,          AccumulatedVariable::kRadiation,
+    AccumulatedVariable::kPrecipitation, AccumulatedVariable::kSnowfall,  AccumulatedVariable::kWindSpeed,
+    AccumulatedVariable::kRelativeHumidity, AccumulatedVariable::kEi,     AccumulatedVariable::kWetDays,
+    AccumulatedVariable::kWindyDays, AccumulatedVariable::kDayLength};
+// The number of the variable's label (see variableName).
+constexpr int labelNumberOf(AccumulatedVariable v) { return static_cast<int>(v); }
+
 // The statistics of one run's simulated weather: the current year's month
 // table and year row, and the whole-run sums that become the summary table.
-// Variables are numbered as the report labels: 1 TMX, 2 TMN, 3 RAD, 4 PRCP,
-// 5 SNOF, 6 WSPD, 7 RHUM, 8 EI, 9 DAYP, 10 DAYW, 11 HRLT.
 struct Accumulators {
-  static constexpr int kVariables = 11;
-  // Twelve months of variables 1..11 for the current year.
-  struct VariableRow {
-    std::array<float, kVariables> v{};
-    float& operator[](int variable) { return v[static_cast<std::size_t>(variable - 1)]; }
-    float operator[](int variable) const { return v[static_cast<std::size_t>(variable - 1)]; }
-  };
-  std::array<VariableRow, 12> monthTableRows{};
-  VariableRow& monthTable(int month) { return monthTableRows[static_cast<std::size_t>(month - 1)]; }
+  using VariableRow = OneBased<float, kAccumulatedVariableCount, AccumulatedVariable>;
+  // The current year's twelve months.
+  OneBased<VariableRow, 12> monthTableRows{};
+  VariableRow& monthTable(int month) { return monthTableRows[month]; }
+  const VariableRow& monthTable(int month) const { return monthTableRows[month]; }
   VariableRow yearRow;
   VariableRow runYearSums;
 

@@ -18,18 +18,18 @@ namespace {
 TEST(WetDayRule, BelowOneTenthOfAMillimetreIsDry) {
   struct Case {
     float precipitation;
-    int wetState;
+    WetState wetState;
     float kept, recorded;
   };
   const Case cases[] = {
-      {0.0f, 1, 0.0f, 0.0f},
-      {0.0999f, 1, 0.0f, 0.0f},
-      {0.1f, 2, 0.1f, 0.1f},
-      {12.5f, 2, 12.5f, 12.5f},
+      {0.0f, WetState::kDry, 0.0f, 0.0f},
+      {0.0999f, WetState::kDry, 0.0f, 0.0f},
+      {0.1f, WetState::kWet, 0.1f, 0.1f},
+      {12.5f, WetState::kWet, 12.5f, 12.5f},
   };
   for (const Case& c : cases) {
     DailyWeather w;
-    w.wetState = 3 - c.wetState;  // the other state: the rule must set it
+    w.wetState = c.wetState == WetState::kDry ? WetState::kWet : WetState::kDry;  // the rule must set it
     w.precipitation = c.precipitation;
     classifyWetDay(w);
     EXPECT_EQ(w.wetState, c.wetState) << c.precipitation;

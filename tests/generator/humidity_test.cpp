@@ -59,7 +59,7 @@ TEST_F(HumidityTest, DrawsFromSlotSeven) {
   DailyWeather weather;
   generateRelativeHumidity(0.6f, streams, weather);
   EXPECT_NE(streams.seed(RandomStreams::kHumiditySlot), before);
-  EXPECT_EQ(streams.seed(RandomStreams::kRainFractionSlot), kInitialSeeds[3]);
+  EXPECT_EQ(streams.seed(RandomStreams::kRainFractionSlot), kInitialSeeds[4]);
 }
 
 // lo 0, mode 0.25, hi 1: fm = 0.25, mean 1.25 / 3, rescaling factor 0.6.

@@ -82,8 +82,8 @@ class InterpolateDayParametersTest : public ::testing::Test {
       station.SDMX[m] = 2.0f * v;
       station.SDMN[m] = 3.0f * v;
       station.RAD[m] = 4.0f * v;
-      station.PRW[0][m] = 0.01f * v;
-      station.PRW[1][m] = 0.5f + 0.01f * v;
+      station.PRW[WetState::kDry][m] = 0.01f * v;
+      station.PRW[WetState::kWet][m] = 0.5f + 0.01f * v;
     }
   }
   StationParameters station;
@@ -92,7 +92,7 @@ class InterpolateDayParametersTest : public ::testing::Test {
 
 TEST_F(InterpolateDayParametersTest, BlendsMonthAndOther) {
   // February 10/30, January 20/30: a value of 1 in January and 2 in February gives 4/3.
-  interpolateDayParameters(station, {2, 1, 10}, 1, day);
+  interpolateDayParameters(station, {2, 1, 10}, WetState::kDry, day);
   EXPECT_FLOAT_EQ(day.rainMean, 4.0f / 3.0f);
   EXPECT_FLOAT_EQ(day.rainStdDev, 40.0f / 3.0f);
   EXPECT_FLOAT_EQ(day.rainSkew, 400.0f / 3.0f);
@@ -106,17 +106,17 @@ TEST_F(InterpolateDayParametersTest, BlendsMonthAndOther) {
 
 TEST_F(InterpolateDayParametersTest, WetProbabilityByWetState) {
   // 1 January: 16/30 January and 14/30 December.
-  interpolateDayParameters(station, {1, 12, 16}, 2, day);
+  interpolateDayParameters(station, {1, 12, 16}, WetState::kWet, day);
   EXPECT_FLOAT_EQ(day.wetProbability, 0.5f + (0.16f + 1.68f) / 30.0f);  // PW/W after a wet day
   EXPECT_FLOAT_EQ(day.rainMean, (16.0f + 168.0f) / 30.0f);
-  interpolateDayParameters(station, {1, 12, 16}, 1, day);
+  interpolateDayParameters(station, {1, 12, 16}, WetState::kDry, day);
   EXPECT_FLOAT_EQ(day.wetProbability, (0.16f + 1.68f) / 30.0f);
 }
 
 TEST_F(InterpolateDayParametersTest, WeightsAtTheEnds) {
-  interpolateDayParameters(station, {3, 2, 0}, 1, day);  // the other month alone
+  interpolateDayParameters(station, {3, 2, 0}, WetState::kDry, day);  // the other month alone
   EXPECT_FLOAT_EQ(day.tminMean, -2.0f);
-  interpolateDayParameters(station, {3, 2, 30}, 1, day);
+  interpolateDayParameters(station, {3, 2, 30}, WetState::kDry, day);
   EXPECT_FLOAT_EQ(day.tminMean, -3.0f);
 }
 

@@ -136,7 +136,7 @@ TEST_F(PrepareParametersTest, InconsistentProbabilitiesAreReplacedAndReported) {
 
 TEST_F(PrepareParametersTest, SkewedNormalRunReportsOnlyTheTwelveHumidityLines) {
   prepare();
-  EXPECT_EQ(s_.rainfallExponential, 0);
+  EXPECT_FALSE(s_.exponentialRainfall);
   ASSERT_EQ(errors_.size(), 12u);
   for (int m = 1; m <= 12; ++m) {
     char expected[96];
@@ -153,7 +153,7 @@ TEST_F(PrepareParametersTest, ZeroSkewInJulyChoosesTheExponentialDistribution) {
   s_.SDRF()[9] = 0.0f;  // a later month is not reported
   s_.EXPK = 0.0f;
   prepare();
-  EXPECT_EQ(s_.rainfallExponential, 1);
+  EXPECT_TRUE(s_.exponentialRainfall);
   EXPECT_FLOAT_EQ(s_.EXPK, 1.3f);
   const std::vector<std::string> expected = {"     NEG RF STDV OR SKCF MO=  7  RST(2,3)=  8.000 0.000",
                                              "     RF GEN W MOD EXP FN, EXPK=   1.300"};
@@ -369,9 +369,9 @@ TEST_F(PrepareParametersTest, DrawsOnlyFromTheRainAmountSlot) {
   prepare();
   for (int stream = 1; stream <= RandomStreams::kStreamCount; ++stream) {
     if (stream == RandomStreams::kRainAmountSlot)
-      EXPECT_NE(streams_.seed(stream), kInitialSeeds[static_cast<size_t>(stream - 1)]);
+      EXPECT_NE(streams_.seed(stream), kInitialSeeds[stream]);
     else
-      EXPECT_EQ(streams_.seed(stream), kInitialSeeds[static_cast<size_t>(stream - 1)]) << stream;
+      EXPECT_EQ(streams_.seed(stream), kInitialSeeds[stream]) << stream;
   }
 }
 
@@ -415,7 +415,8 @@ TEST(DecodeInputVariables, FlagsAndLabelsFromTheDigits) {
   for (const Case& c : cases) {
     StationParameters s;
     InputVariables inputs = decodeInputVariables(c.code, s);
-    for (int n = 1; n <= 5; ++n) EXPECT_EQ(s.inputFlag(n), c.flags[static_cast<size_t>(n - 1)]) << c.code << " " << n;
+    for (int n = 1; n <= kMeasuredVariableCount; ++n)
+      EXPECT_EQ(s.measures(static_cast<MeasuredVariable>(n)), c.flags[static_cast<size_t>(n - 1)]) << c.code << " " << n;
     EXPECT_EQ(std::vector<std::string_view>(inputs.labels, inputs.labels + inputs.labelCount), c.labels) << c.code;
   }
 }

@@ -19,7 +19,7 @@ class GeneratePrecipitationTest : public ::testing::Test {
  protected:
   GeneratePrecipitationTest() {
     streams.seedStreams();
-    station.rainfallExponential = 1;
+    station.exponentialRainfall = true;
     station.EXPK = 1.3f;
     for (int m = 1; m <= 12; ++m) station.rainCorrection[m] = 1.0f;
     day.rainMean = 5.0f;
@@ -27,9 +27,8 @@ class GeneratePrecipitationTest : public ::testing::Test {
     day.rainSkew = 3.0f;
   }
 
-  void generate(int knownWet) {
-    generatePrecipitation(knownWet, day, station, kMonth, streams, rainNormal, weather);
-  }
+  void decideAndDraw() { generatePrecipitation(day, station, kMonth, streams, rainNormal, weather); }
+  void drawKnownWet() { generateWetDayAmount(day, station, kMonth, streams, rainNormal, weather); }
 
   RandomStreams streams;
   StationParameters station;
@@ -57,17 +56,17 @@ TEST_F(GeneratePrecipitationTest, WetDryDecision) {
   for (const Case& c : cases) {
     day.wetProbability = c.wetProbability;
     weather.precipitation = 77.0f;
-    weather.wetState = c.wet ? 1 : 2;
+    weather.wetState = c.wet ? WetState::kDry : WetState::kWet;  // the opposite of the outcome
     setNextState(streams, RandomStreams::kWetDrySlot, c.state);
     const std::int32_t amountSeed = streams.seed(RandomStreams::kRainAmountSlot);
-    generate(0);
+    decideAndDraw();
     EXPECT_EQ(streams.seed(RandomStreams::kWetDrySlot), c.state);
     if (c.wet) {
-      EXPECT_EQ(weather.wetState, 2) << c.wetProbability << " " << c.state;
+      EXPECT_EQ(weather.wetState, WetState::kWet) << c.wetProbability << " " << c.state;
       EXPECT_GT(weather.precipitation, 0.0f);
       EXPECT_NE(streams.seed(RandomStreams::kRainAmountSlot), amountSeed);
     } else {
-      EXPECT_EQ(weather.wetState, 1) << c.wetProbability << " " << c.state;
+      EXPECT_EQ(weather.wetState, WetState::kDry) << c.wetProbability << " " << c.state;
       EXPECT_EQ(weather.precipitation, 0.0f);
       EXPECT_EQ(streams.seed(RandomStreams::kRainAmountSlot), amountSeed);  // no amount drawn
     }
@@ -78,26 +77,26 @@ TEST_F(GeneratePrecipitationTest, KnownWetSkipsTheDecision) {
   day.wetProbability = 0.0f;
   setNextState(streams, RandomStreams::kWetDrySlot, stateAt(1, 10));  // would be dry
   const std::int32_t decisionSeed = streams.seed(RandomStreams::kWetDrySlot);
-  generate(1);
+  drawKnownWet();
   EXPECT_EQ(streams.seed(RandomStreams::kWetDrySlot), decisionSeed);
-  EXPECT_EQ(weather.wetState, 2);
+  EXPECT_EQ(weather.wetState, WetState::kWet);
   EXPECT_GT(weather.precipitation, 0.0f);
 }
 
 TEST_F(GeneratePrecipitationTest, ExponentialAmount) {
   // (-ln 0.5)^1.3 * 5 = 0.693147^1.3 * 5.
   setNextState(streams, RandomStreams::kRainAmountSlot, stateAt(1, 2));
-  generate(1);
+  drawKnownWet();
   EXPECT_NEAR(wide(weather.precipitation), 3.104868, 1e-5);
 
   setNextState(streams, RandomStreams::kRainAmountSlot, kStateOfOne);
-  generate(1);
+  drawKnownWet();
   EXPECT_EQ(weather.precipitation, 0.0f);
-  EXPECT_EQ(weather.wetState, 2);
+  EXPECT_EQ(weather.wetState, WetState::kWet);
 }
 
 TEST_F(GeneratePrecipitationTest, SkewedNormalAmount) {
-  station.rainfallExponential = 0;
+  station.exponentialRainfall = false;
   station.rainCorrection[kMonth] = 1.5f;
   station.rainCorrection[kMonth + 1] = 100.0f;
 
@@ -105,17 +104,17 @@ TEST_F(GeneratePrecipitationTest, SkewedNormalAmount) {
   // a = ((0.421875 - 1) * 2 / 3) * 2 + 5 = 4.229167, times 1.5.
   rainNormal.previous = 1.0f;
   setNextState(streams, RandomStreams::kRainAmountSlot, stateAt(1, 2));
-  generate(1);
+  drawKnownWet();
   EXPECT_NEAR(wide(weather.precipitation), 6.34375, 1e-5);
   EXPECT_EQ(rainNormal.previous, 0.5f);  // the amount draw becomes the next previous
 
   // previous 0.5, draw 1.0: z = cos(2 pi) sqrt(-2 ln 0.5) = 1.177410,
   // x = 0.677410 * 0.5 + 1 = 1.338705, a = (1.399161 * 2 / 3) * 2 + 5 = 6.865514.
   setNextState(streams, RandomStreams::kRainAmountSlot, kStateOfOne);
-  generate(1);
+  drawKnownWet();
   EXPECT_NEAR(wide(weather.precipitation), 10.298271, 1e-4);
   EXPECT_EQ(rainNormal.previous, 1.0f);
-  EXPECT_EQ(weather.wetState, 2);
+  EXPECT_EQ(weather.wetState, WetState::kWet);
 }
 
 TEST(SkewedNormalAmount, Cases) {

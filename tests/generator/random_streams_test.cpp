@@ -96,7 +96,7 @@ TEST(RandomStreams, SlotDrawsFromItsStream) {
   EXPECT_NE(streams.seed(stream), before);
   for (int other = 1; other <= RandomStreams::kStreamCount; ++other) {
     if (other != stream) {
-      EXPECT_EQ(streams.seed(other), kInitialSeeds[static_cast<size_t>(other - 1)]);
+      EXPECT_EQ(streams.seed(other), kInitialSeeds[other]);
     }
   }
 }

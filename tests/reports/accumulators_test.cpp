@@ -50,7 +50,7 @@ DailyWeather dryDay(float tmax = 0.0f, float tmin = 0.0f) {
 }
 DailyWeather wetDay(float precipitation) {
   DailyWeather w;
-  w.wetState = 2;
+  w.wetState = WetState::kWet;
   w.recordedPrecipitation = precipitation;
   return w;
 }
@@ -108,18 +108,19 @@ TEST_F(AccumulatorsTest, DayGoesToItsMonth) {
   w.dayLength = 14.0f;
   w.snowfall = 5.0f;
   w.ei = 7.0f;
-  w.wetState = 2;
+  w.wetState = WetState::kWet;
   w.recordedPrecipitation = 5.0f;  // a snow day is wet and its snow counts as precipitation
   w.precipitation = 0.0f;
   accumulateDay(acc_, w, 4);
   const Accumulators::VariableRow& cell = acc_.monthTable(4);
   const float expected[12] = {12.0f, 2.0f, 20.0f, 5.0f, 5.0f, 3.0f, 0.6f, 7.0f, 1.0f, 0.0f, 14.0f};
-  for (int v = 1; v <= 11; ++v) EXPECT_FLOAT_EQ(cell[v], expected[v - 1]) << v;
+  for (AccumulatedVariable v : kAccumulatedVariables)
+    EXPECT_FLOAT_EQ(cell[v], expected[labelNumberOf(v) - 1]) << labelNumberOf(v);
   EXPECT_FLOAT_EQ(acc_.tmaxSumSquares[4], 144.0f);
   EXPECT_FLOAT_EQ(acc_.tminSumSquares[4], 4.0f);
   EXPECT_FLOAT_EQ(acc_.wetDayPrecipitationCubes[4], 125.0f);
   EXPECT_FLOAT_EQ(acc_.maxDailyPrecipitation, 5.0f);
-  EXPECT_FLOAT_EQ(acc_.monthTable(3)[1], 0.0f);
+  EXPECT_FLOAT_EQ(acc_.monthTable(3)[AccumulatedVariable::kTmax], 0.0f);
 }
 
 TEST_F(AccumulatorsTest, WindyDaysAreStrictlyAboveSix) {
@@ -129,13 +130,13 @@ TEST_F(AccumulatorsTest, WindyDaysAreStrictlyAboveSix) {
     accumulateDay(acc_, w, 2);
   }
   EXPECT_FLOAT_EQ(acc_.windyDayCount[2], 2.0f);
-  EXPECT_FLOAT_EQ(acc_.monthTable(2)[10], 2.0f);
+  EXPECT_FLOAT_EQ(acc_.monthTable(2)[AccumulatedVariable::kWindyDays], 2.0f);
 }
 
 TEST_F(AccumulatorsTest, PartialFirstMonthIsTheMeanOfItsDays) {
   for (int d = 1; d <= 17; ++d) add(dryDay(static_cast<float>(d)), 1);
   closeMonth(acc_, 1, 17);
-  EXPECT_FLOAT_EQ(acc_.monthTable(1)[1], 9.0f);
+  EXPECT_FLOAT_EQ(acc_.monthTable(1)[AccumulatedVariable::kTmax], 9.0f);
 }
 
 TEST_F(AccumulatorsTest, RunStartingInJulyCountsTheFirstHalfAsZero) {

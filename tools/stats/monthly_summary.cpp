@@ -7,7 +7,7 @@
 namespace kova::stats {
 
 bool MonthlyField::any() const {
-  for (const auto& v : values_)
+  for (const auto& v : values_.values)
     if (v) return true;
   return false;
 }
@@ -84,8 +84,8 @@ class Summarizer {
 
 MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptions& options) {
   MonthlySummary out;
-  std::array<MonthAccumulator, 12> months;
-  auto at = [&](int month) -> MonthAccumulator& { return months[static_cast<size_t>(month - 1)]; };
+  OneBased<MonthAccumulator, 12> months;
+  auto at = [&](int month) -> MonthAccumulator& { return months[month]; };
 
   const ObservedDay* previous = nullptr;
   for (const ObservedDay& day : series.days) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/one_based.h"
 #include "tools/stats/observed_series.h"
 
 namespace kova::stats {
@@ -13,12 +14,12 @@ namespace kova::stats {
 // month had too few values to give one.
 class MonthlyField {
  public:
-  std::optional<float>& operator[](int month) { return values_[static_cast<size_t>(month - 1)]; }
-  const std::optional<float>& operator[](int month) const { return values_[static_cast<size_t>(month - 1)]; }
+  std::optional<float>& operator[](int month) { return values_[month]; }
+  const std::optional<float>& operator[](int month) const { return values_[month]; }
   bool any() const;
 
  private:
-  std::array<std::optional<float>, 12> values_{};
+  OneBased<std::optional<float>, 12> values_{};
 };
 
 inline constexpr int kDirectionClasses = 16;
