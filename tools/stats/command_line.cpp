@@ -14,6 +14,7 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kDeriveCommand,
     &kCompareCommand,
+    &kScenarioCommand,
 };
 
 constexpr const char* kIntroduction = R"(usage: kova-stats SUBCOMMAND [options] ARGUMENTS

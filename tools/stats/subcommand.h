@@ -30,5 +30,6 @@ struct Subcommand {
 // The subcommands, each in its own file.
 extern const Subcommand kDeriveCommand;
 extern const Subcommand kCompareCommand;
+extern const Subcommand kScenarioCommand;
 
 }  // namespace kova::stats
