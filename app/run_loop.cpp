@@ -120,9 +120,19 @@ void makeRun(Program& p) {
   writeSummary(state.accumulators, state.clock.yearNumber, p.banner, summary);
 }
 
+// A run this process leaves to another: its record is read and its name
+// right-adjusted as if it had been made (a later record may leave the name
+// out), and the next run made does not continue these output files.
+void passOverRun(Program& p) {
+  p.record.runName = rightAdjusted(p.record.runName);
+  p.outputs.summary.close();
+  p.outputs.daily.close();
+  p.outputs.errors.close();
+}
+
 }  // namespace
 
-int runProgram() {
+int runProgram(const RunFilter& makesRun) {
   setFloatingPointMode();
   auto program = std::make_unique<Program>();
   Program& p = *program;
@@ -133,9 +143,13 @@ int runProgram() {
   p.statisticsList.open(lists.statistics);
   p.windList.open(lists.wind);
 
-  for (;;) {
+  for (int runIndex = 0;; ++runIndex) {
     p.runControl.require(readRunRecord(p.runControl, p.record));
     if (p.record.siteNumber == 0) break;
+    if (makesRun && !makesRun(runIndex)) {
+      passOverRun(p);
+      continue;
+    }
     makeRun(p);
   }
 

@@ -1,0 +1,256 @@
+#include "app/shard_plan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <queue>
+#include <tuple>
+
+#include "records/calendar.h"
+#include "inputs/control_files.h"
+#include "textio/layout.h"
+#include "textio/text_file.h"
+
+namespace kova {
+namespace {
+
+std::optional<int> parsePositive(std::string_view text, const char* what, std::string& error) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    error = std::string(what) + " '" + std::string(text) + "' is not a whole number";
+    return std::nullopt;
+  }
+  if (value < 1 || value > kMaxShardCount) {
+    error = std::string(what) + " " + std::string(text) + " is not in 1-" + std::to_string(kMaxShardCount);
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Opens an existing, readable file; a missing one is left missing (a
+// sequential run would create it empty, and it would read as empty).
+bool openExisting(InputFile& file, const std::string& name) {
+  std::error_code ignored;
+  if (name.empty() || !std::filesystem::is_regular_file(name, ignored)) return false;
+  if (!std::ifstream(name, std::ios::binary)) return false;
+  file.open(name);
+  return true;
+}
+
+// What the run loop will read from a run's site file before it chooses the
+// statistics and wind files.
+struct SiteProbe {
+  bool readable = false;
+  float latitude = 0.0f;
+  float longitude = 0.0f;
+  std::int64_t days = 0;
+};
+
+SiteProbe probeSiteFile(const std::string& name) {
+  static const Layout kTitle("(A80)");
+  static const Layout kRunParameters("(20I4)");
+  static const Layout kCoordinates("(10F8.2)");
+  SiteProbe probe;
+  InputFile site;
+  if (!openExisting(site, name)) return probe;
+  std::string title(kTitleLength, ' ');
+  for (int line = 0; line < 3; ++line)
+    if (!kTitle.read(site, FieldTarget(title, kTitleLength)).ok()) return probe;
+  RunParameters run;
+  if (!kRunParameters.read(site, run.years, run.beginYear, run.beginMonth, run.beginDay, run.unused,
+                           run.inputVariablesCode, run.generatorCycles, run.ignoreLeapYears)
+           .ok())
+    return probe;
+  if (run.beginMonth < 1 || run.beginMonth > 12) return probe;
+  float unused = 0.0f;
+  if (!kCoordinates.read(site, probe.latitude, probe.longitude, unused, unused, unused, unused, unused, unused).ok())
+    return probe;
+  probe.days = simulatedDays(run);
+  probe.readable = true;
+  return probe;
+}
+
+// The station lists, loaded once; a list that is missing or cannot be named
+// holds no entry.
+struct Lists {
+  InputFile site, statistics, wind;
+  bool haveSite = false, haveStatistics = false, haveWind = false;
+  std::map<std::string, SiteProbe> probes;  // by site file name
+
+  SiteProbe probe(int siteNumber) {
+    if (!haveSite) return {};
+    std::optional<std::string> name = findByNumber(site, siteNumber);
+    if (!name) return {};
+    std::string trimmed = trimmedName(*name);
+    auto known = probes.find(trimmed);
+    if (known == probes.end()) known = probes.emplace(trimmed, probeSiteFile(trimmed)).first;
+    return known->second;
+  }
+};
+
+bool nearestChooses(InputFile& list, bool present, const SiteProbe& site) {
+  return present && findNearest(list, site.latitude, site.longitude).has_value();
+}
+
+}  // namespace
+
+std::optional<ShardSpec> parseShardSpec(std::string_view text, std::string& error) {
+  size_t slash = text.find('/');
+  if (slash == std::string_view::npos) {
+    error = "shard '" + std::string(text) + "' is not K/N";
+    return std::nullopt;
+  }
+  std::optional<int> index = parsePositive(text.substr(0, slash), "shard number", error);
+  if (!index) return std::nullopt;
+  std::optional<int> count = parsePositive(text.substr(slash + 1), "shard count", error);
+  if (!count) return std::nullopt;
+  if (*index > *count) {
+    error = "shard " + std::string(text) + ": the shard number is above the shard count";
+    return std::nullopt;
+  }
+  return ShardSpec{*index, *count};
+}
+
+std::optional<int> parseShardCount(std::string_view text, std::string& error) {
+  return parsePositive(text, "shard count", error);
+}
+
+void groupRuns(std::vector<PlannedRun>& runs) {
+  std::vector<size_t> parent(runs.size());
+  std::iota(parent.begin(), parent.end(), size_t{0});
+  auto root = [&](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  // Union towards the smaller index, so every root is its group's first run.
+  auto join = [&](size_t a, size_t b) {
+    size_t ra = root(a), rb = root(b);
+    if (ra < rb) parent[rb] = ra;
+    else if (rb < ra) parent[ra] = rb;
+  };
+  std::map<std::string, size_t> lastWithName;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0 && runs[i].followsPrevious) join(i - 1, i);
+    auto [it, inserted] = lastWithName.emplace(runs[i].outputName, i);
+    if (!inserted) join(it->second, i);
+  }
+  std::vector<int> groupOfRoot(runs.size(), -1);
+  int groups = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    size_t r = root(i);
+    if (groupOfRoot[r] < 0) groupOfRoot[r] = groups++;
+    runs[i].group = groupOfRoot[r];
+  }
+}
+
+void assignShards(std::vector<PlannedRun>& runs, int shardCount) {
+  int groups = 0;
+  for (const PlannedRun& run : runs) groups = std::max(groups, run.group + 1);
+  // Every run also costs a little beyond its days (reading and preparing).
+  std::vector<std::int64_t> weight(static_cast<size_t>(groups), 0);
+  for (const PlannedRun& run : runs) weight[static_cast<size_t>(run.group)] += run.days + 1;
+
+  std::vector<int> order(static_cast<size_t>(groups));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return weight[static_cast<size_t>(a)] > weight[static_cast<size_t>(b)]; });
+
+  using Load = std::pair<std::int64_t, int>;  // days so far, shard
+  std::priority_queue<Load, std::vector<Load>, std::greater<Load>> loads;
+  // Only as many shards as groups can receive one; the rest stay empty.
+  int used = std::min(shardCount, std::max(groups, 1));
+  for (int shard = 1; shard <= used; ++shard) loads.emplace(0, shard);
+  std::vector<int> shardOfGroup(static_cast<size_t>(groups), 1);
+  for (int group : order) {
+    Load least = loads.top();
+    loads.pop();
+    shardOfGroup[static_cast<size_t>(group)] = least.second;
+    loads.emplace(least.first + weight[static_cast<size_t>(group)], least.second);
+  }
+  for (PlannedRun& run : runs) run.shard = shardOfGroup[static_cast<size_t>(run.group)];
+}
+
+std::int64_t simulatedDays(const RunParameters& run) {
+  if (run.years <= 0 || run.beginMonth < 1 || run.beginMonth > 12) return 0;
+  int year = run.beginYear;
+  int leapFree = leapFreeOf(year, run.ignoreLeapYears);
+  std::int64_t first = dayOfYearOf(run.beginMonth, run.beginDay, leapFree);
+  std::int64_t total = 0;
+  for (int n = 1; n <= run.years; ++n) {
+    std::int64_t last = 366 - leapFree;
+    if (first <= last) total += last - first + 1;
+    first = 1;
+    ++year;
+    leapFree = leapFreeOf(year, run.ignoreLeapYears);
+  }
+  return total;
+}
+
+ShardPlan planShards(int shardCount) {
+  ShardPlan plan;
+  std::vector<PlannedRun>& runs = plan.runs;
+  InputFile runControl;
+  if (!openExisting(runControl, kRunControlFileName)) return plan;
+
+  Lists lists;
+  InputFile fileList;
+  if (openExisting(fileList, kFileListFileName)) {
+    static const Layout kListName("(10X,A20)");
+    std::string names[3];
+    bool named = true;
+    for (std::string& name : names) {
+      name.assign(kFileNameLength, ' ');
+      named = named && kListName.read(fileList, FieldTarget(name, kFileNameLength)).ok();
+    }
+    if (named) {
+      lists.haveSite = openExisting(lists.site, trimmedName(names[0]));
+      lists.haveStatistics = openExisting(lists.statistics, trimmedName(names[1]));
+      lists.haveWind = openExisting(lists.wind, trimmedName(names[2]));
+    }
+  }
+
+  RunRecord record;
+  for (;;) {
+    if (!readRunRecord(runControl, record).ok()) break;
+    if (record.siteNumber == 0) {
+      plan.terminated = true;
+      break;
+    }
+    PlannedRun run;
+    run.record = record;
+    run.outputName = trimmedName(record.runName);
+    SiteProbe site = lists.probe(record.siteNumber);
+    run.days = site.days;
+    bool statisticsFallsBack =
+        record.statisticsNumber == 0 && !nearestChooses(lists.statistics, lists.haveStatistics, site);
+    bool windFallsBack =
+        record.windNumber == -1 || (record.windNumber == 0 && !nearestChooses(lists.wind, lists.haveWind, site));
+    run.followsPrevious = !site.readable || statisticsFallsBack || windFallsBack;
+    runs.push_back(std::move(run));
+  }
+  groupRuns(runs);
+  assignShards(runs, shardCount);
+  return plan;
+}
+
+std::string shardListing(const std::vector<PlannedRun>& runs) {
+  std::string text = "   RUN  SHARD  GROUP         DAYS  NAME\n";
+  char line[96];
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const PlannedRun& run = runs[i];
+    std::snprintf(line, sizeof line, "%6zu %6d %6d %12lld  ", i + 1, run.shard, run.group + 1,
+                  static_cast<long long>(run.days));
+    text += line;
+    text += run.outputName;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace kova

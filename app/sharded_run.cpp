@@ -1,0 +1,32 @@
+#include "app/sharded_run.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/run_loop.h"
+#include "inputs/control_files.h"
+
+namespace kova {
+
+int runShard(const ShardSpec& shard) {
+  ShardPlan plan = planShards(shard.count);
+  bool hasRuns = std::any_of(plan.runs.begin(), plan.runs.end(),
+                             [&](const PlannedRun& run) { return run.shard == shard.index; });
+  bool reportsFailure = !plan.terminated && shard.index == 1;
+  if (!hasRuns && !reportsFailure) return 0;
+  return runProgram([&](int runIndex) {
+    return runIndex >= 0 && static_cast<size_t>(runIndex) < plan.runs.size() &&
+           plan.runs[static_cast<size_t>(runIndex)].shard == shard.index;
+  });
+}
+
+int listShards(int shardCount) {
+  ShardPlan plan = planShards(shardCount);
+  std::fputs(shardListing(plan.runs).c_str(), stdout);
+  if (!plan.terminated)
+    std::fprintf(stderr, "kova: %s has no readable terminating record after run %zu; a run stops there\n",
+                 kRunControlFileName, plan.runs.size());
+  return 0;
+}
+
+}  // namespace kova

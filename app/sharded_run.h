@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/shard_plan.h"
+
+namespace kova {
+
+// Makes the runs of one shard of the working directory's run control file,
+// in file order, each with the console line and files a sequential run
+// gives it. A shard without runs writes nothing and returns 0; when the run
+// control file cannot be read to its terminating record, shard 1 goes on
+// reading it to report the failure as a sequential run would.
+int runShard(const ShardSpec& shard);
+
+// Prints the plan of `shardCount` shards (shardListing) on standard output.
+int listShards(int shardCount);
+
+}  // namespace kova
