@@ -1,10 +1,12 @@
 #include "app/command_line.h"
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "app/run_loop.h"
+#include "app/sharded_run.h"
 #include "reports/run_banner.h"
 
 namespace kova {
@@ -23,6 +25,12 @@ struct Option {
 constexpr Option kOptions[] = {
     {"-C", "--directory", "DIR", "run in DIR instead of the current directory",
      [](CommandLine& line, const std::string& value) { line.directory = value; }},
+    {"", "--shard", "K/N", "make only the runs of shard K of N (1 <= K <= N)",
+     [](CommandLine& line, const std::string& value) { line.shard = value; }},
+    {"", "--shards", "N", "with --list: plan N shards",
+     [](CommandLine& line, const std::string& value) { line.shards = value; }},
+    {"", "--list", "", "print each run's shard and simulated days, and exit",
+     [](CommandLine& line, const std::string&) { line.list = true; }},
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
     {"", "--version", "", "show the version and the build's compiler, and exit",
      [](CommandLine& line, const std::string&) { line.version = true; }},
@@ -31,6 +39,13 @@ constexpr Option kOptions[] = {
 constexpr std::string_view kDescription = R"(
 Generates daily weather for every run listed in the run control file of the
 working directory: the current directory, or DIR with -C.
+
+With --shard K/N it makes only the runs of shard K, so that N processes (on
+one machine or on a cluster) can share a run control file, even at the same
+time in one directory. Runs that depend on the run before them (wind number
+-1, a nearest-station search that finds no station) and runs that write the
+same files stay in one shard, and every file is the one a single kova run
+writes. A shard without runs writes nothing.
 )";
 
 constexpr std::string_view kFilesAndStatuses = R"(
@@ -54,8 +69,9 @@ Exit status:
   2  bad or missing input, or a command line that is not understood
 )";
 
+// The short name where there is one, so that the usage fits one line.
 std::string optionSynopsis(const Option& o) {
-  std::string s = "[" + std::string(o.longName);
+  std::string s = "[" + std::string(o.shortName.empty() ? o.longName : o.shortName);
   if (!o.valueName.empty()) s += " " + std::string(o.valueName);
   return s + "]";
 }
@@ -147,6 +163,15 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return kExitUsageError;
   };
   if (!line.error.empty()) return usageError(line.error);
+  std::optional<ShardSpec> shard;
+  std::optional<int> shardCount;
+  std::string shardError;
+  if (!line.shard.empty() && !(shard = parseShardSpec(line.shard, shardError))) return usageError(shardError);
+  if (!line.shards.empty() && !(shardCount = parseShardCount(line.shards, shardError))) return usageError(shardError);
+  if (shard && shardCount && shard->count != *shardCount)
+    return usageError("--shard " + line.shard + " and --shards " + line.shards + " disagree");
+  if (line.list && !shard && !shardCount) return usageError("--list needs --shards N");
+  if (shardCount && !line.list) return usageError("--shards N is for --list; make a shard's runs with --shard K/N");
   if (line.help) {
     out << helpText();
     return kExitSuccess;
@@ -161,6 +186,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
   }
   out.flush();
+  if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
+  if (shard) return runShard(*shard);
   return runProgram();
 }
 

@@ -17,6 +17,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string directory;  // where to run; empty for the current directory
+  std::string shard;      // --shard K/N as given; empty: every run
+  std::string shards;     // --shards N as given, for --list
+  bool list = false;      // print each run's shard instead of making runs
   std::string error;      // why the arguments are not understood; empty when they are
 };
 

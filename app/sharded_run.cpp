@@ -1,7 +1,6 @@
 #include "app/sharded_run.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/run_loop.h"
 #include "inputs/control_files.h"
@@ -20,12 +19,12 @@ int runShard(const ShardSpec& shard) {
   });
 }
 
-int listShards(int shardCount) {
+int listShards(int shardCount, std::ostream& out, std::ostream& err) {
   ShardPlan plan = planShards(shardCount);
-  std::fputs(shardListing(plan.runs).c_str(), stdout);
+  out << shardListing(plan.runs);
   if (!plan.terminated)
-    std::fprintf(stderr, "kova: %s has no readable terminating record after run %zu; a run stops there\n",
-                 kRunControlFileName, plan.runs.size());
+    err << "kova: " << kRunControlFileName << " has no readable terminating record after run " << plan.runs.size()
+        << "; a run stops there\n";
   return 0;
 }
 

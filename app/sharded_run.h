@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "app/shard_plan.h"
 
 namespace kova {
@@ -11,7 +13,8 @@ namespace kova {
 // reading it to report the failure as a sequential run would.
 int runShard(const ShardSpec& shard);
 
-// Prints the plan of `shardCount` shards (shardListing) on standard output.
-int listShards(int shardCount);
+// Writes the plan of `shardCount` shards (shardListing) to `out`, and to
+// `err` a note when the run control file does not end as it should.
+int listShards(int shardCount, std::ostream& out, std::ostream& err);
 
 }  // namespace kova
