@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/day_reports.h"
 #include "app/floating_point_mode.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
@@ -14,6 +15,7 @@
 #include "reports/accumulators.h"
 #include "reports/general_information.h"
 #include "reports/run_banner.h"
+#include "reports/run_messages.h"
 
 namespace kova {
 namespace {
@@ -33,6 +35,7 @@ struct Program {
   std::optional<std::string> statisticsFileName;  // carried over when no new one is chosen
   std::optional<std::string> windFileName;
   ModelState state;
+  Accumulators accumulators;
 };
 
 [[noreturn]] void stopWithoutFile(const Program& p, const char* role) {
@@ -115,9 +118,12 @@ void makeRun(Program& p) {
                     p.banner, summary, p.outputs.errors);
   readWindFile(p.wind, station, summary);
   prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles, summary);
-  runDailyLoop(state, p.run, inputVariablesCode, p.banner, p.record.runName,
-               {summary, p.outputs.daily, p.outputs.errors, &p.dailyWeather});
-  writeSummary(state.accumulators, state.clock.yearNumber, p.banner, summary);
+  p.accumulators.reset();
+  DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station);
+  MeasuredDayFile measured(p.dailyWeather, summary);
+  runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
+  writeMissingDays(p.outputs.errors);
+  writeSummary(p.accumulators, state.clock.yearNumber, p.banner, summary);
 }
 
 // A run this process leaves to another: its record is read and its name

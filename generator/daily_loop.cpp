@@ -7,27 +7,21 @@
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
 #include "generator/wind_speed.h"
-#include "inputs/daily_weather_file.h"
 #include "records/calendar.h"
-#include "reports/daily_record.h"
-#include "textio/layout.h"
 
 namespace kova {
 namespace {
 
 class DailySimulation {
  public:
-  DailySimulation(ModelState& state, const RunParameters& run, int& inputVariablesCode, const RunBanner& banner,
-                  const std::string& runName, DailyLoopFiles files)
+  DailySimulation(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink)
       : s_(state),
         station_(state.station),
         clock_(state.clock),
         w_(state.weather),
         run_(run),
-        inputVariablesCode_(inputVariablesCode),
-        banner_(banner),
-        files_(files),
-        trailer_{&runName, &state.station, &banner.clock} {}
+        measured_(measured),
+        sink_(sink) {}
 
   void run() {
     resetRunState(s_);
@@ -51,8 +45,6 @@ class DailySimulation {
       clock_.leapFree = leapFreeOf(clock_.year, run_.ignoreLeapYears);
     }
     clock_.yearNumber = run_.years;
-    static const Layout kMissingDays(R"((5X,"# MISSING DAYS--TEMP= ",I8,2X,"PRCP= ",I8))");
-    kMissingDays.write(files_.errors, 0, 0);
   }
 
  private:
@@ -64,11 +56,7 @@ class DailySimulation {
     w_.snowfall = 0.0f;
     w_.ei = 0.0f;
     w_.peakRainRate = 0.0f;
-    if (inputVariablesCode_ > 0 && measuredDay()) {
-      // the day's values come from the daily weather file
-    } else {
-      generateDay();
-    }
+    if (!takeMeasuredDay()) generateDay();
     w_.meanTemperature = (w_.tmax + w_.tmin) / 2.0f;
     classifyWetDay(w_);
     w_.snowMelt = 0.0f;
@@ -77,8 +65,7 @@ class DailySimulation {
     const SolarDay solar = computeSolarDay(station_.latitudeTerms, d);
     w_.dayLength = solar.dayLength;
     w_.maxRadiation = solar.maxRadiation;
-    writeDailyRecord(files_.daily, clock_, w_, trailer_, clock_.yearNumber == 1 && d == 15);
-    accumulateDay(s_.accumulators, w_, clock_.month);
+    sink_.day(clock_, w_);
     nextDay(d);
   }
 
@@ -86,9 +73,9 @@ class DailySimulation {
     clock_.dayOfYear = d + 1;
     clock_.month = monthOfDay(d + 1, clock_.month, clock_.leapFree);
     if (clock_.month != clock_.previousMonth) {
-      closeMonth(s_.accumulators, clock_.previousMonth, d - clock_.monthEndDay);
+      sink_.monthEnded(clock_.previousMonth, d - clock_.monthEndDay);
       clock_.monthEndDay = d;
-      if (clock_.month <= clock_.previousMonth) closeYear(s_.accumulators, clock_.year, banner_, files_.summary);
+      if (clock_.month <= clock_.previousMonth) sink_.yearEnded(clock_.year);
     }
     clock_.previousMonth = clock_.month;
   }
@@ -107,9 +94,29 @@ class DailySimulation {
     generateWindSpeed(station_, clock_.month, s_.streams, w_);
   }
 
-  // False when the daily weather file has ended: the day is then generated.
-  bool measuredDay() {
-    if (!readMeasuredDay(*files_.measured, clock_, w_, inputVariablesCode_, files_.summary)) return false;
+  // The day's measured values, when a measured file still has days; false
+  // when the day is to be generated.
+  bool takeMeasuredDay() {
+    if (measured_ == nullptr) return false;
+    MeasuredDay m;
+    if (!measured_->next(clock_, m)) {
+      measured_ = nullptr;
+      return false;
+    }
+    w_.radiation = m.radiation;
+    w_.tmax = m.tmax;
+    w_.tmin = m.tmin;
+    w_.precipitation = m.precipitation;
+    w_.relativeHumidity = m.relativeHumidity;
+    w_.windSpeed = m.windSpeed;
+    fillMeasuredGaps();
+    return true;
+  }
+
+  // Draws what the measured day lacks: a variable the run does not take from
+  // the file, or a value marked missing or out of range. The radiation is
+  // first brought to MJ/m2, and a humidity outside 0..1 is a dew point.
+  void fillMeasuredGaps() {
     w_.radiation = w_.radiation * station_.radiationFactor;
     if (w_.precipitation < 0.0f) {
       generateWetDayAmount(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
@@ -139,7 +146,6 @@ class DailySimulation {
     }
     if (w_.windSpeed < 1e-5f || w_.windSpeed > 900.0f || !station_.measures(MeasuredVariable::kWindSpeed))
       generateWindSpeed(station_, clock_.month, s_.streams, w_);
-    return true;
   }
 
   ModelState& s_;
@@ -147,10 +153,8 @@ class DailySimulation {
   SimulationClock& clock_;
   DailyWeather& w_;
   const RunParameters& run_;
-  int& inputVariablesCode_;
-  const RunBanner& banner_;
-  DailyLoopFiles files_;
-  DailyTrailer trailer_;
+  MeasuredDaySource* measured_;  // null once the measured file has ended
+  DaySink& sink_;
   int searchMonth_ = 1;
 };
 
@@ -166,7 +170,6 @@ void startRunWeather(const StationParameters& station, int beginMonth, DailyWeat
 
 void resetRunState(ModelState& state) {
   state.streams.restoreSeeds();
-  state.accumulators.reset();
   state.weather = DailyWeather();  // nothing of the previous run's days carries over
   state.weather.snowWater = 0.0f;
   state.weather.humidityIsDewPoint = false;
@@ -203,9 +206,8 @@ void interpolateDayParameters(const StationParameters& s, const InterpolationWei
 
 namespace kova {
 
-void runDailyLoop(ModelState& state, const RunParameters& run, int& inputVariablesCode, const RunBanner& banner,
-                  const std::string& runName, DailyLoopFiles files) {
-  DailySimulation(state, run, inputVariablesCode, banner, runName, files).run();
+void runDailyLoop(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink) {
+  DailySimulation(state, run, measured, sink).run();
 }
 
 }  // namespace kova

@@ -1,19 +1,13 @@
 #pragma once
 
-#include <string>
-
 #include "generator/random_streams.h"
 #include "generator/temperature_radiation.h"
 #include "records/day_state.h"
+#include "records/measured_day.h"
 #include "records/run_parameters.h"
 #include "records/station_parameters.h"
-#include "reports/accumulators.h"
-#include "reports/run_banner.h"
 
 namespace kova {
-
-class InputFile;
-class OutputFile;
 
 // The process-wide model state of a run; every run resets it.
 struct ModelState {
@@ -25,29 +19,46 @@ struct ModelState {
   DailyWeather weather;
   DayParameters day;
   ResidualProcess residuals;
-  Accumulators accumulators;
 };
 
-// What the daily loop writes to and reads from.
-struct DailyLoopFiles {
-  OutputFile& summary;
-  OutputFile& daily;
-  OutputFile& errors;
-  InputFile* measured;  // the daily weather file while inputVariablesCode > 0
+// Where the daily loop's days go: each finished day, then the end of its
+// month and of its year when the next day starts a new one. Called once per
+// day (and per month and year), never per value.
+class DaySink {
+ public:
+  virtual void day(const SimulationClock& clock, const DailyWeather& weather) = 0;
+  // `days` of `month` were simulated this year.
+  virtual void monthEnded(int month, int days) = 0;
+  virtual void yearEnded(int year) = 0;
+
+ protected:
+  ~DaySink() = default;
 };
 
-// Simulates every day of every year of the run, from the start date, writing
-// daily records and year tables. `inputVariablesCode` drops to 0 when the
-// measured file ends. On return clock.yearNumber holds run.years.
-void runDailyLoop(ModelState& state, const RunParameters& run, int& inputVariablesCode, const RunBanner& banner,
-                  const std::string& runName, DailyLoopFiles files);
+// Where the measured days come from while a run takes variables from the
+// measured daily weather file.
+class MeasuredDaySource {
+ public:
+  // The record of the simulated day `clock` names; false once the file has
+  // ended (or a record cannot be read): every later day is then generated,
+  // and the source is not asked again.
+  virtual bool next(const SimulationClock& clock, MeasuredDay& day) = 0;
+
+ protected:
+  ~MeasuredDaySource() = default;
+};
+
+// Simulates every day of every year of the run, from the start date, and
+// hands the days to `sink`. With a `measured` source the days take its
+// values, gaps filled by drawing. On return clock.yearNumber holds run.years.
+void runDailyLoop(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink);
 
 // The carried weather of a run's first day: the surface temperature starts at
 // the beginning month's mean, and the first radiation draw uses the
 // mid-December maximum radiation and day length.
 void startRunWeather(const StationParameters& station, int beginMonth, DailyWeather& weather);
 
-// Restores the saved seeds and clears the statistics and carry-over state.
+// Restores the saved seeds and clears the carry-over state.
 void resetRunState(ModelState& state);
 
 // The interpolation month g and weight w (0..30) of day d through its

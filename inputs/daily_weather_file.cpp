@@ -51,16 +51,9 @@ void seekStartDate(InputFile& file, RunParameters& run) {
   }
 }
 
-bool readMeasuredDay(InputFile& file, const SimulationClock& clock, DailyWeather& w, int& inputVariablesCode,
-                     OutputFile& summary) {
+bool readMeasuredDay(InputFile& file, MeasuredDay& d) {
   static const Layout kMeasuredDay("(15X,F5.0,6F6.0)");
-  static const Layout kSwitchMessage("(/,T10,3I4,A,A)");
-  if (kMeasuredDay.read(file, w.radiation, w.tmax, w.tmin, w.precipitation, w.relativeHumidity, w.windSpeed).ok())
-    return true;
-  inputVariablesCode = 0;
-  kSwitchMessage.write(summary, clock.year, clock.month, clock.dayOfMonth, " RAIN, TEMP, RAD, WIND",
-                       " SPEED, & REL HUM ARE GENERATED");
-  return false;
+  return kMeasuredDay.read(file, d.radiation, d.tmax, d.tmin, d.precipitation, d.relativeHumidity, d.windSpeed).ok();
 }
 
 }  // namespace kova

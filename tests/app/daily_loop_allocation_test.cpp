@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/day_reports.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
 #include "inputs/monthly_statistics.h"
@@ -63,13 +64,15 @@ TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
   run.beginYear = 1990;
   run.beginMonth = 1;
   run.beginDay = 1;
-  int code = 0;
   prepareStreams(state.streams, state.rainNormal, state.residualNormal, 0, summary);
-  runDailyLoop(state, run, code, banner, runName, {summary, daily, errors, nullptr});
+  Accumulators accumulators;
+  DayReports reports(accumulators, daily, summary, banner, runName, station);
+  runDailyLoop(state, run, nullptr, reports);
 
   allocations = 0;
   countingAllocations = true;
-  runDailyLoop(state, run, code, banner, runName, {summary, daily, errors, nullptr});
+  accumulators.reset();
+  runDailyLoop(state, run, nullptr, reports);
   countingAllocations = false;
   EXPECT_EQ(allocations.load(), 0);
   EXPECT_EQ(state.clock.yearNumber, 5);

@@ -1,0 +1,24 @@
+#include "app/day_reports.h"
+
+#include "inputs/daily_weather_file.h"
+#include "reports/run_messages.h"
+
+namespace kova {
+
+void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
+  // The station trailer goes on day 15 of the first year (of a run that starts by then).
+  writeDailyRecord(daily_, clock, weather, trailer_, clock.yearNumber == 1 && clock.dayOfYear == 15);
+  accumulateDay(accumulators_, weather, clock.month);
+}
+
+void DayReports::monthEnded(int month, int days) { closeMonth(accumulators_, month, days); }
+
+void DayReports::yearEnded(int year) { closeYear(accumulators_, year, banner_, summary_); }
+
+bool MeasuredDayFile::next(const SimulationClock& clock, MeasuredDay& day) {
+  if (readMeasuredDay(file_, day)) return true;
+  writeMeasuredFileEnded(summary_, clock);
+  return false;
+}
+
+}  // namespace kova

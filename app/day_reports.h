@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "generator/daily_loop.h"
+#include "reports/accumulators.h"
+#include "reports/daily_record.h"
+#include "reports/run_banner.h"
+#include "textio/text_file.h"
+
+namespace kova {
+
+// The run's end of the daily loop: writes each day's record to the daily
+// file, feeds the accumulators, and closes their months and years, writing
+// each year's table to the summary report.
+class DayReports final : public DaySink {
+ public:
+  DayReports(Accumulators& accumulators, OutputFile& daily, OutputFile& summary, const RunBanner& banner,
+             const std::string& runName, const StationParameters& station)
+      : accumulators_(accumulators),
+        daily_(daily),
+        summary_(summary),
+        banner_(banner),
+        trailer_{&runName, &station, &banner.clock} {}
+
+  void day(const SimulationClock& clock, const DailyWeather& weather) override;
+  void monthEnded(int month, int days) override;
+  void yearEnded(int year) override;
+
+ private:
+  Accumulators& accumulators_;
+  OutputFile& daily_;
+  OutputFile& summary_;
+  const RunBanner& banner_;
+  DailyTrailer trailer_;
+};
+
+// The measured days of a run, from its measured daily weather file. When the
+// file ends it notes in the summary report from which day on the weather is
+// generated.
+class MeasuredDayFile final : public MeasuredDaySource {
+ public:
+  MeasuredDayFile(InputFile& file, OutputFile& summary) : file_(file), summary_(summary) {}
+
+  bool next(const SimulationClock& clock, MeasuredDay& day) override;
+
+ private:
+  InputFile& file_;
+  OutputFile& summary_;
+};
+
+}  // namespace kova
