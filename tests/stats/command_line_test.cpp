@@ -124,20 +124,21 @@ TEST(StatsCompare, TableCsvAndFigureHoldBothSeries) {
 
   std::vector<std::string> rows = dir.lines("cmp.csv");
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(rows[0], "quantity,month,observed,generated,difference");
+  EXPECT_EQ(rows[0], "table,quantity,period,observed,generated,difference,statistic,p_value");
   auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
-  EXPECT_TRUE(has("TMX,JAN,10.0000,12.0000,2.0000"));
-  EXPECT_TRUE(has("TMN,JAN,2.0000,1.0000,-1.0000"));
-  EXPECT_TRUE(has("TMX,FEB,,,"));
-  EXPECT_TRUE(has("TMX,YR,,,"));  // no year value while months are blank
+  EXPECT_TRUE(has("monthly,TMX,JAN,10.0000,12.0000,2.0000,,"));
+  EXPECT_TRUE(has("monthly,TMN,JAN,2.0000,1.0000,-1.0000,,"));
+  EXPECT_TRUE(has("monthly,TMX,FEB,,,,,"));
+  EXPECT_TRUE(has("monthly,TMX,YR,,,,,"));  // no year value while months are blank
   // Odd days wet: 5 of 10, so 15.5 of 31 days and 15.5 mm; generated none.
-  EXPECT_TRUE(has("DAYP,JAN,15.5000,0.0000,-15.5000"));
-  EXPECT_TRUE(has("PRCP,JAN,15.5000,0.0000,-15.5000"));
+  EXPECT_TRUE(has("monthly,DAYP,JAN,15.5000,0.0000,-15.5000,,"));
+  EXPECT_TRUE(has("monthly,PRCP,JAN,15.5000,0.0000,-15.5000,,"));
   // Observed alternates: always wet after dry, never after wet.
-  EXPECT_TRUE(has("PW/D,JAN,1.0000,0.0000,-1.0000"));
-  EXPECT_TRUE(has("PW/W,JAN,0.0000,,"));  // generated has no wet day to follow
-  EXPECT_TRUE(has("WSPD,JAN,3.0000,4.0000,1.0000"));
-  EXPECT_EQ(rows.size(), 1u + 11u * 13u);
+  EXPECT_TRUE(has("monthly,PW/D,JAN,1.0000,0.0000,-1.0000,,"));
+  EXPECT_TRUE(has("monthly,PW/W,JAN,0.0000,,,,"));  // generated has no wet day to follow
+  EXPECT_TRUE(has("monthly,WSPD,JAN,3.0000,4.0000,1.0000,,"));
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("monthly,", 0) == 0; }),
+            11 * 13);
 
   std::string figure = dir.read("cmp.svg");
   EXPECT_EQ(figure.rfind("<?xml", 0), 0u);

@@ -1,28 +1,51 @@
-// kova-stats compare: observed against generated, month by month.
+// kova-stats compare: observed against generated, month by month, and the
+// hydrological checks (spells, distribution tests, means and variances,
+// inter-annual spread, annual maxima).
+#include <sstream>
+
 #include "tools/stats/comparison.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
+#include "tools/stats/validation_report.h"
 
 namespace kova::stats {
 
 namespace {
 
-constexpr const char* kCompareUsage = R"(usage: kova-stats compare OBSERVED GENERATED [--csv FILE] [--svg FILE]
-       kova-stats --compare OBSERVED GENERATED [--csv FILE] [--svg FILE]
+constexpr const char* kCompareUsage =
+    R"(usage: kova-stats compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
+       kova-stats --compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
 
-Prints observed and generated monthly statistics side by side with their
-differences, and writes them as CSV and as an SVG figure.
+Compares a generated daily series with an observed one. The report holds
+the monthly statistics side by side with their differences; wet- and
+dry-spell lengths by season (DJF, MAM, JJA, SON) and for the year, with
+their frequency tables; Kolmogorov-Smirnov tests of spell lengths, wet-day
+amounts and daily maximum and minimum temperature by month; Welch t-tests
+of the means and F-tests of the variances of daily temperatures and of
+monthly and annual precipitation totals and wet-day counts; the
+inter-annual standard deviation of the totals; and annual maxima of daily
+precipitation with 2-, 5-, 10- and 20-year return levels from a Gumbel fit
+(method of moments). A wet day has at least 0.1 mm. Spells run on across
+month and year ends and belong to the season they start in; a spell cut by
+a missing day or by either end of a series is left out. Totals and annual
+maxima use complete months and years only.
 
 Options:
-  --csv FILE         comparison CSV to write (default comparison.csv)
-  --svg FILE         comparison figure to write (default comparison.svg)
+  --report FILE      write the report to FILE (default: standard output)
+  --csv FILE         every table of the report as CSV rows table,quantity,
+                     period,observed,generated,difference,statistic,p_value
+                     (default comparison.csv)
+  --svg FILE         figure: monthly panels, spell-length distributions,
+                     annual maxima on Gumbel paper and a quantile-quantile
+                     plot of wet-day amounts (default comparison.svg)
 )";
 
 struct CompareOptions {
   std::string observed, generated;
   std::string csvFile = "comparison.csv";
   std::string svgFile = "comparison.svg";
+  std::string reportFile;  // empty: standard output
   SeriesOptions series;
 };
 
@@ -34,6 +57,7 @@ CompareOptions parseCompare(const std::vector<std::string>& arguments) {
     const std::string& a = cursor.next();
     if (a == "--csv") o.csvFile = cursor.value(a);
     else if (a == "--svg") o.svgFile = cursor.value(a);
+    else if (a == "--report") o.reportFile = cursor.value(a);
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else inputs.push_back(a);
@@ -48,8 +72,9 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   const CompareOptions o = parseCompare(arguments);
   ObservedSeries observed = readObservedSeries(o.observed, o.series.format);
   ObservedSeries generated = readObservedSeries(o.generated, o.series.format);
-  reportSeries(observed, out);
-  reportSeries(generated, out);
+  std::ostringstream report;
+  reportSeries(observed, report);
+  reportSeries(generated, report);
   MonthlySummary a = summarizeMonthly(observed, o.series.summary);
   MonthlySummary b = summarizeMonthly(generated, o.series.summary);
   reportSummaryWarnings(o.observed, a, err);
@@ -59,19 +84,27 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
            ")";
   };
   std::vector<ComparedQuantity> quantities = compareSummaries(a, b);
+  ValidationResults validation = validateSeries(observed, generated);
   std::string observedName = describe(observed, a), generatedName = describe(generated, b);
-  std::string csv = formatComparisonCsv(quantities);
-  std::string svg = formatComparisonFigure(quantities, observedName, generatedName);
-  out << "\n" << formatComparisonTable(quantities, observedName, generatedName);
+  std::string csv = formatComparisonCsv(quantities) + formatValidationCsvRows(validation);
+  std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
+  report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation);
+  // Every output is complete before the first is written.
+  if (o.reportFile.empty()) {
+    out << report.str() << "\n";
+  } else {
+    writeFileAtomically(o.reportFile, report.str());
+  }
   writeFileAtomically(o.csvFile, csv);
   writeFileAtomically(o.svgFile, svg);
-  out << "\nwrote " << o.csvFile << " and " << o.svgFile << "\n";
+  out << "wrote " << (o.reportFile.empty() ? "" : o.reportFile + ", ") << o.csvFile << " and " << o.svgFile << "\n";
   return 0;
 }
 
 }  // namespace
 
-const Subcommand kCompareCommand = {"compare", "observed against generated: monthly table, CSV and SVG figure",
+const Subcommand kCompareCommand = {"compare",
+                                    "observed against generated: monthly table, spells, tests, extremes; CSV and SVG",
                                     kCompareUsage, true, runCompare};
 
 }  // namespace kova::stats

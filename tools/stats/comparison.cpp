@@ -84,7 +84,7 @@ std::string formatComparisonTable(const std::vector<ComparedQuantity>& quantitie
 }
 
 std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities) {
-  std::string out = "quantity,month,observed,generated,difference\n";
+  std::string out = "table,quantity,period,observed,generated,difference,statistic,p_value\n";
   auto field = [](std::optional<float> v) {
     if (!v) return std::string();
     char text[32];
@@ -93,8 +93,8 @@ std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities)
   };
   for (const ComparedQuantity& q : quantities)
     for (int m = 1; m <= 13; ++m)
-      out += q.label + "," + columnName(m) + "," + field(q.observedAt(m)) + "," + field(q.generatedAt(m)) + "," +
-             field(q.differenceAt(m)) + "\n";
+      out += "monthly," + q.label + "," + columnName(m) + "," + field(q.observedAt(m)) + "," + field(q.generatedAt(m)) + "," +
+             field(q.differenceAt(m)) + ",,\n";
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/stats/monthly_summary.h"
+#include "tools/stats/validation.h"
 
 namespace kova::stats {
 
@@ -29,12 +30,19 @@ std::vector<ComparedQuantity> compareSummaries(const MonthlySummary& observed, c
 std::string formatComparisonTable(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
                                   const std::string& generatedName);
 
-// quantity,month,observed,generated,difference; months JAN..DEC and YR.
+// The CSV header table,quantity,period,observed,generated,difference,
+// statistic,p_value and the monthly table's rows: table "monthly", periods
+// JAN..DEC and YR, no statistic or p-value.
 std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities);
 
 // One SVG figure, a small panel per quantity: observed and generated
-// against the month.
+// against the month. With `validation`, a fourth row of panels: wet- and
+// dry-spell length distributions, annual maxima against their return
+// periods, and a quantile-quantile plot of wet-day amounts.
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
-                                   const std::string& generatedName);
+                                   const std::string& generatedName, const ValidationResults* validation = nullptr);
+
+inline constexpr const char* kObservedColour = "#222222";
+inline constexpr const char* kGeneratedColour = "#d95f02";
 
 }  // namespace kova::stats

@@ -1,104 +1,39 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "tools/stats/comparison.h"
+#include "tools/stats/svg_plot.h"
+#include "tools/stats/validation_figure.h"
 
 namespace kova::stats {
 
 namespace {
 
-// Figure geometry in SVG user units (pixels). Geometry is plain double: it
-// is drawing, not weather.
+// Figure geometry in SVG user units (pixels).
 constexpr int kColumns = 4;
-constexpr int kRows = 3;
+constexpr int kMonthlyRows = 3;
 constexpr double kPanelWidth = 300.0;
 constexpr double kPanelHeight = 250.0;
 constexpr double kTitleHeight = 70.0;
 constexpr double kMargin = 20.0;
-constexpr double kPlotLeft = 52.0;  // room for the tick labels
-constexpr double kPlotRight = 12.0;
-constexpr double kPlotTop = 34.0;  // room for the panel title
-constexpr double kPlotBottom = 28.0;
-constexpr const char* kObservedColour = "#222222";
-constexpr const char* kGeneratedColour = "#d95f02";
+constexpr double kLegendLeft = 52.0;
+constexpr double kLegendTop = 34.0;
 
-std::string fixed(double value, int decimals) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+// A month's value, or NaN to break the line at a blank month.
+PlotSeries monthlySeries(const MonthlyField& field, const char* colour, bool dashed, bool filled) {
+  PlotSeries s;
+  s.colour = colour;
+  s.dashed = dashed;
+  s.filled = filled;
+  for (int m = 1; m <= 12; ++m)
+    s.points.emplace_back(static_cast<double>(m),
+                          field[m] ? static_cast<double>(*field[m]) : std::numeric_limits<double>::quiet_NaN());
+  return s;
 }
 
-std::string escapeXml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-struct Axis {
-  double low, high, step;
-};
-
-// About four steps of 1, 2 or 5 times a power of ten covering [low, high].
-Axis niceAxis(double low, double high) {
-  if (high - low < 1e-9) {
-    double pad = std::max(std::fabs(high) * 0.1, 0.1);
-    low -= pad;
-    high += pad;
-  }
-  double rough = (high - low) / 4.0;
-  double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-  double norm = rough / magnitude;
-  double step = (norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0) * magnitude;
-  return {std::floor(low / step) * step, std::ceil(high / step) * step, step};
-}
-
-int tickDecimals(double step) { return step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9)); }
-
-// One series as a polyline broken at missing months, with a marker per month.
-void drawSeries(std::string& svg, const MonthlyField& field, double x0, double width, double y0, double height,
-                const Axis& axis, const char* colour, bool dashed, bool filled) {
-  auto px = [&](int m) { return x0 + width * (static_cast<double>(m) - 0.5) / 12.0; };
-  auto py = [&](float v) { return y0 + height * (axis.high - static_cast<double>(v)) / (axis.high - axis.low); };
-  std::string points;
-  auto flush = [&]() {
-    if (points.empty()) return;
-    svg += "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"2\"" +
-           (dashed ? " stroke-dasharray=\"6 3\"" : "") + " points=\"" + points + "\"/>\n";
-    points.clear();
-  };
-  for (int m = 1; m <= 12; ++m) {
-    if (!field[m]) {
-      flush();
-      continue;
-    }
-    points += fixed(px(m), 1) + "," + fixed(py(*field[m]), 1) + " ";
-  }
-  flush();
-  for (int m = 1; m <= 12; ++m) {
-    if (!field[m]) continue;
-    svg += "<circle cx=\"" + fixed(px(m), 1) + "\" cy=\"" + fixed(py(*field[m]), 1) + "\" r=\"3\" stroke=\"" +
-           colour + "\" stroke-width=\"1.5\" fill=\"" + (filled ? colour : "white") + "\"/>\n";
-  }
-}
-
-void drawPanel(std::string& svg, const ComparedQuantity& q, double left, double top) {
-  const double x0 = left + kPlotLeft, y0 = top + kPlotTop;
-  const double width = kPanelWidth - kPlotLeft - kPlotRight, height = kPanelHeight - kPlotTop - kPlotBottom;
-  svg += "<text x=\"" + fixed(left + kPlotLeft, 1) + "\" y=\"" + fixed(top + 16.0, 1) +
-         "\" font-size=\"14\" font-weight=\"bold\">" + escapeXml(q.label) + "</text>\n";
-  svg += "<text x=\"" + fixed(left + kPlotLeft, 1) + "\" y=\"" + fixed(top + 29.0, 1) +
-         "\" font-size=\"10\" fill=\"#555555\">" + escapeXml(q.description) + "</text>\n";
-
+void drawMonthlyPanel(std::string& svg, const ComparedQuantity& q, double left, double top) {
   double low = 1e300, high = -1e300;
   for (const MonthlyField* f : {&q.observed, &q.generated})
     for (int m = 1; m <= 12; ++m)
@@ -106,36 +41,23 @@ void drawPanel(std::string& svg, const ComparedQuantity& q, double left, double 
         low = std::min(low, static_cast<double>(*(*f)[m]));
         high = std::max(high, static_cast<double>(*(*f)[m]));
       }
-  svg += "<rect x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0, 1) + "\" width=\"" + fixed(width, 1) + "\" height=\"" +
-         fixed(height, 1) + "\" fill=\"#fafafa\" stroke=\"#999999\"/>\n";
-  if (low > high) {
-    svg += "<text x=\"" + fixed(x0 + width / 2.0, 1) + "\" y=\"" + fixed(y0 + height / 2.0, 1) +
-           "\" font-size=\"12\" text-anchor=\"middle\">no values</text>\n";
-    return;
-  }
-  Axis axis = niceAxis(low, high);
-  const int decimals = tickDecimals(axis.step);
-  for (double t = axis.low; t <= axis.high + axis.step * 0.01; t += axis.step) {
-    double y = y0 + height * (axis.high - t) / (axis.high - axis.low);
-    svg += "<line x1=\"" + fixed(x0, 1) + "\" x2=\"" + fixed(x0 + width, 1) + "\" y1=\"" + fixed(y, 1) + "\" y2=\"" +
-           fixed(y, 1) + "\" stroke=\"#dddddd\"/>\n";
-    double shown = std::fabs(t) < axis.step * 1e-6 ? 0.0 : t;
-    svg += "<text x=\"" + fixed(x0 - 5.0, 1) + "\" y=\"" + fixed(y + 4.0, 1) +
-           "\" font-size=\"10\" text-anchor=\"end\">" + fixed(shown, decimals) + "</text>\n";
-  }
+  Panel panel{left, top, kPanelWidth, kPanelHeight, q.label, q.description, "", 0.5, 12.5, 0.0, 0.0, {}, {}};
   static const char kInitials[] = "JFMAMJJASOND";
-  for (int m = 1; m <= 12; ++m) {
-    double x = x0 + width * (static_cast<double>(m) - 0.5) / 12.0;
-    svg += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y0 + height + 16.0, 1) +
-           "\" font-size=\"10\" text-anchor=\"middle\">" + std::string(1, kInitials[m - 1]) + "</text>\n";
+  for (int m = 1; m <= 12; ++m) panel.xTicks.emplace_back(static_cast<double>(m), std::string(1, kInitials[m - 1]));
+  if (low <= high) {
+    Axis axis = niceAxis(low, high);
+    panel.yLow = axis.low;
+    panel.yHigh = axis.high;
+    panel.yTicks = ticksOf(axis);
   }
-  drawSeries(svg, q.observed, x0, width, y0, height, axis, kObservedColour, false, true);
-  drawSeries(svg, q.generated, x0, width, y0, height, axis, kGeneratedColour, true, false);
+  drawPanel(svg, panel,
+            {monthlySeries(q.observed, kObservedColour, false, true),
+             monthlySeries(q.generated, kGeneratedColour, true, false)});
 }
 
 void drawLegend(std::string& svg, double left, double top, const std::string& observedName,
                 const std::string& generatedName) {
-  const double x = left + kPlotLeft, y = top + kPlotTop + 20.0;
+  const double x = left + kLegendLeft, y = top + kLegendTop + 20.0;
   svg += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(top + 16.0, 1) +
          "\" font-size=\"14\" font-weight=\"bold\">Legend</text>\n";
   struct Entry {
@@ -162,7 +84,7 @@ void drawLegend(std::string& svg, double left, double top, const std::string& ob
     row += 62.0;
   }
   svg += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(row, 1) +
-         "\" font-size=\"10\" fill=\"#555555\">x axis: month, January to December</text>\n";
+         "\" font-size=\"10\" fill=\"#555555\">monthly panels: January to December</text>\n";
   svg += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(row + 14.0, 1) +
          "\" font-size=\"10\" fill=\"#555555\">wet day: at least 0.1 mm</text>\n";
 }
@@ -170,9 +92,10 @@ void drawLegend(std::string& svg, double left, double top, const std::string& ob
 }  // namespace
 
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
-                                   const std::string& generatedName) {
+                                   const std::string& generatedName, const ValidationResults* validation) {
+  const int rows = kMonthlyRows + (validation != nullptr ? 1 : 0);
   const double width = 2.0 * kMargin + kColumns * kPanelWidth;
-  const double height = kTitleHeight + kMargin + kRows * kPanelHeight;
+  const double height = kTitleHeight + kMargin + rows * kPanelHeight;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     fixed(width, 0) + "\" height=\"" + fixed(height, 0) + "\" viewBox=\"0 0 " + fixed(width, 0) + " " +
                     fixed(height, 0) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\">\n";
@@ -181,17 +104,20 @@ std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantiti
          "\" y=\"30\" font-size=\"20\" font-weight=\"bold\">Monthly statistics: observed against generated</text>\n";
   svg += "<text x=\"" + fixed(kMargin, 1) + "\" y=\"52\" font-size=\"12\" fill=\"#555555\">" +
          escapeXml(observedName) + " against " + escapeXml(generatedName) + "</text>\n";
+  const size_t legendCell = static_cast<size_t>(kColumns * kMonthlyRows) - 1;
   size_t cell = 0;
   for (const ComparedQuantity& q : quantities) {
-    if (cell >= static_cast<size_t>(kColumns * kRows) - 1) break;  // the last cell holds the legend
+    if (cell >= legendCell) break;
     double left = kMargin + static_cast<double>(cell % kColumns) * kPanelWidth;
     double top = kTitleHeight + static_cast<double>(cell / kColumns) * kPanelHeight;
-    drawPanel(svg, q, left, top);
+    drawMonthlyPanel(svg, q, left, top);
     ++cell;
   }
-  const size_t legendCell = static_cast<size_t>(kColumns * kRows) - 1;
   drawLegend(svg, kMargin + static_cast<double>(legendCell % kColumns) * kPanelWidth,
              kTitleHeight + static_cast<double>(legendCell / kColumns) * kPanelHeight, observedName, generatedName);
+  if (validation != nullptr)
+    drawValidationPanels(svg, *validation, kMargin, kTitleHeight + kMonthlyRows * kPanelHeight, kPanelWidth,
+                         kPanelHeight);
   svg += "</svg>\n";
   return svg;
 }

@@ -1,0 +1,132 @@
+// kova-stats compare: the validation report, CSV and figure through the
+// command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "support/run_directory.h"
+#include "tools/stats/command_line.h"
+
+namespace kova::stats {
+namespace {
+
+using kova::testing::RunDirectory;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  int status = runStatsTool(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Observed: ten January days, 1 mm on odd days; generated: the same days,
+// dry throughout.
+void writeSeries(const RunDirectory& dir) {
+  std::vector<std::string> observed = {"date,precipitation,temp_max,temp_min,wind"};
+  std::vector<std::string> generated = observed;
+  for (int d = 1; d <= 10; ++d) {
+    std::string date = "2001-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d);
+    observed.push_back(date + "," + (d % 2 == 1 ? "1" : "0") + ",10,2,3");
+    generated.push_back(date + ",0," + std::to_string(10 + d) + ",1,4");
+  }
+  dir.write("obs.csv", observed);
+  dir.write("gen.csv", generated);
+}
+
+TEST(StatsCompareValidation, ReportCsvAndFigureFiles) {
+  RunDirectory dir("stats-compare-validation");
+  writeSeries(dir);
+  const auto path = [&](const char* name) { return (dir.path() / name).string(); };
+  ToolRun r = run({"compare", path("obs.csv"), path("gen.csv"), "--report", path("report.txt"), "--csv",
+                   path("tables.csv"), "--svg", path("figure.svg"), "--min-values", "5"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // With --report, standard output only names what was written.
+  EXPECT_EQ(r.out, "wrote " + path("report.txt") + ", " + path("tables.csv") + " and " + path("figure.svg") + "\n");
+
+  const std::string report = dir.read("report.txt");
+  for (const char* section : {"TMX  mean daily maximum temperature", "SPELLS", "DISTRIBUTIONS BY MONTH",
+                              "MEANS AND VARIANCES", "INTER-ANNUAL VARIABILITY OF PRECIPITATION",
+                              "ANNUAL MAXIMA OF DAILY PRECIPITATION"})
+    EXPECT_NE(report.find(section), std::string::npos) << section;
+  // W D W D W D W D W D: the first and last spells are cut by the ends of
+  // the series; four complete one-day spells of each kind remain. The
+  // generated series is a single dry spell, left out.
+  EXPECT_NE(report.find("left out (observed 2, generated 1)"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nYR               4    1.00    0.00       1         0\n"), std::string::npos) << report;
+
+  std::vector<std::string> rows = dir.lines("tables.csv");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], "table,quantity,period,observed,generated,difference,statistic,p_value");
+  auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+  EXPECT_TRUE(has("spells,wet_count,YR,4.0000,0.0000,-4.0000,,"));
+  EXPECT_TRUE(has("spells,wet_mean,YR,1.0000,,,,"));
+  EXPECT_TRUE(has("spells,dry_longest,DJF,1.0000,,,,"));
+  EXPECT_TRUE(has("spell_frequency,wet_1,YR,100.0000,,,,"));
+  EXPECT_TRUE(has("ks_test,wet_spell_length,YR,4.0000,0.0000,,,"));  // nothing to test against
+  // Daily maximum 10 against 11..20 in January: the distributions do not
+  // overlap, D = 1; lambda = sqrt(10 * 10 / 20) = sqrt(5), p = 2 (e^-10 - e^-40 ...).
+  EXPECT_TRUE(has("ks_test,tmax,JAN,10.0000,10.0000,,1.0000,9.07999e-05"));
+  // Means 10 against 15.5; the observed maximum has no spread, so
+  // t = 5.5 / sqrt(var(11..20) / 10) on 9 degrees of freedom, beyond the
+  // table's 0.1 percent point 4.781; and no F.
+  const std::string tRow = "t_test,TMX,JAN,10.0000,15.5000,5.5000,5.7446,";
+  auto t = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.rfind(tRow, 0) == 0; });
+  ASSERT_NE(t, rows.end());
+  EXPECT_LT(std::stod(t->substr(tRow.size())), 0.001);
+  EXPECT_TRUE(has("f_test,TMX,JAN,0.0000,3.0277,3.0277,,"));
+  EXPECT_TRUE(has("annual_maxima,complete_years,YR,0.0000,0.0000,0.0000,,"));
+  EXPECT_TRUE(has("annual_maxima,largest_daily,YR,1.0000,0.0000,-1.0000,,"));
+  EXPECT_TRUE(has("annual_maxima,return_level_20,YR,,,,,"));
+
+  const std::string figure = dir.read("figure.svg");
+  for (const char* panel : {">TMX</text>", ">Wet spells</text>", ">Dry spells</text>", ">Annual maxima</text>",
+                            ">Wet-day amounts</text>"})
+    EXPECT_NE(figure.find(panel), std::string::npos) << panel;
+  EXPECT_NE(figure.find("</svg>"), std::string::npos);
+}
+
+TEST(StatsCompareValidation, ReportOnStandardOutputWithoutReportOption) {
+  RunDirectory dir("stats-compare-stdout");
+  writeSeries(dir);
+  const auto path = [&](const char* name) { return (dir.path() / name).string(); };
+  ToolRun r = run({"compare", path("obs.csv"), path("gen.csv"), "--csv", path("t.csv"), "--svg", path("f.svg")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ANNUAL MAXIMA OF DAILY PRECIPITATION"), std::string::npos);
+  EXPECT_NE(r.out.find("wrote " + path("t.csv") + " and " + path("f.svg")), std::string::npos) << r.out;
+  EXPECT_TRUE(dir.exists("t.csv"));
+  EXPECT_TRUE(dir.exists("f.svg"));
+}
+
+TEST(StatsCompareValidation, BadInputWritesNothing) {
+  RunDirectory dir("stats-compare-bad");
+  writeSeries(dir);
+  dir.write("broken.csv", {"date,precipitation,temp_max,temp_min,wind", "2001-01-01,x,1,0,2"});
+  const auto path = [&](const char* name) { return (dir.path() / name).string(); };
+  struct Case {
+    std::string generated;
+    std::string message;
+  } cases[] = {{path("broken.csv"), "broken.csv, line 2"}, {path("absent.csv"), "absent.csv"}};
+  for (const Case& c : cases) {
+    ToolRun r = run({"compare", path("obs.csv"), c.generated, "--report", path("r.txt"), "--csv", path("c.csv"),
+                     "--svg", path("c.svg")});
+    EXPECT_EQ(r.status, kExitInputError) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("r.txt"));
+    EXPECT_FALSE(dir.exists("c.csv"));
+    EXPECT_FALSE(dir.exists("c.svg"));
+  }
+  ToolRun usage = run({"compare", path("obs.csv")});
+  EXPECT_EQ(usage.status, kExitUsageError);
+  ToolRun noValue = run({"compare", path("obs.csv"), path("gen.csv"), "--report"});
+  EXPECT_EQ(noValue.status, kExitUsageError);
+  EXPECT_NE(noValue.err.find("--report"), std::string::npos) << noValue.err;
+}
+
+}  // namespace
+}  // namespace kova::stats
