@@ -14,6 +14,7 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kDeriveCommand,
     &kCompareCommand,
+    &kInitCommand,
     &kScenarioCommand,
 };
 

@@ -42,11 +42,27 @@ std::string period(const MonthlySummary& s) {
 }  // namespace
 
 std::string formatStatisticsFile(const MonthlySummary& s, const std::string& stationName) {
+  return formatStatisticsFile(s, stationName, {});
+}
+
+int fillMissingWind(MonthlySummary& s) {
+  int filled = 0;
+  for (int m = 1; m <= 12; ++m)
+    if (!s.WSPD[m]) {
+      s.WSPD[m] = kDefaultWindSpeed;
+      ++filled;
+    }
+  return filled;
+}
+
+std::string formatStatisticsFile(const MonthlySummary& s, const std::string& stationName,
+                                 const StatisticsFileOptions& options) {
   constexpr int kWidth = 10;
-  constexpr int kDecimals = 3;
+  const int kDecimals = options.decimals;
   std::string out;
   appendHeader(out, stationName);
-  appendHeader(out, "OBSERVED " + period(s) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM");
+  appendHeader(out, options.secondHeader.empty() ? "OBSERVED " + period(s) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM"
+                                                 : options.secondHeader);
   for (const MonthlyField* field : {&s.TMX, &s.TMN, &s.SDMX, &s.SDMN, &s.PRCP, &s.SDRF, &s.SKRF, &s.PWD, &s.PWW,
                                     &s.DAYP})
     appendMonthly(out, *field, kWidth, kDecimals);

@@ -13,6 +13,21 @@ namespace kova::stats {
 // (humidity or dew point) are blank, so the generator estimates them.
 std::string formatStatisticsFile(const MonthlySummary& summary, const std::string& stationName);
 
+struct StatisticsFileOptions {
+  std::string secondHeader;  // empty: the observed period and days used
+  int decimals = 3;
+};
+std::string formatStatisticsFile(const MonthlySummary& summary, const std::string& stationName,
+                                 const StatisticsFileOptions& options);
+
+// The mean wind speed given to months without wind observations, m/s. It is
+// a placeholder of a plausible order, not an estimate for the station.
+inline constexpr float kDefaultWindSpeed = 3.0f;
+
+// Gives every month without a mean wind speed kDefaultWindSpeed; returns
+// how many months it filled.
+int fillMissingWind(MonthlySummary& summary);
+
 // The monthly wind file: two header lines, the twelve mean speeds and the
 // sixteen direction lines (12F6.2). Without direction data every class gets
 // 6.25 percent and the second header line says so.

@@ -30,6 +30,7 @@ struct Subcommand {
 // The subcommands, each in its own file.
 extern const Subcommand kDeriveCommand;
 extern const Subcommand kCompareCommand;
+extern const Subcommand kInitCommand;
 extern const Subcommand kScenarioCommand;
 
 }  // namespace kova::stats

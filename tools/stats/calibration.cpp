@@ -1,0 +1,291 @@
+#include "tools/stats/calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "records/calendar.h"
+
+namespace kova::stats {
+
+namespace {
+
+bool both(const MonthlyField& a, const MonthlyField& b, int m) { return a[m].has_value() && b[m].has_value(); }
+
+double relative(double generated, double observed) {
+  return observed > 0.0 ? (generated - observed) / observed : 0.0;
+}
+
+// How far from convergence a set of residuals is: 1 at the tolerances.
+double score(const ResidualSummary& r, const CalibrationOptions& o) {
+  return std::max({r.wetDays / o.relativeTolerance, r.precipitation / o.relativeTolerance,
+                   r.pww / o.probabilityTolerance, r.temperature / o.temperatureTolerance});
+}
+
+// The wet days of month m that kova takes from PW/D and PW/W (February
+// counts 29 days there).
+float chainWetDays(float pwd, float pww, int m) {
+  return static_cast<float>(kMonthLength(m)) * pwd / ((1.0f - pww) + pwd);
+}
+
+class Updater {
+ public:
+  Updater(const MonthlySummary& observed, const CalibrationOptions& options, CalibrationResult& result)
+      : obs_(observed), options_(options), result_(result) {}
+
+  // One step from `current`, whose simulation gave `generated`.
+  MonthlySummary step(const MonthlySummary& current, const MonthlySummary& generated, double gain) {
+    gain_ = gain;
+    MonthlySummary next = current;
+    for (int m = 1; m <= 12; ++m) {
+      updateOccurrence(next, current, generated, m);
+      if (both(obs_.PRCP, generated.PRCP, m) && current.PRCP[m] && *generated.PRCP[m] > 0.0f)
+        next.PRCP[m] = scaled(*current.PRCP[m], *obs_.PRCP[m] / *generated.PRCP[m]);
+      // SDRF keeps the observed ratio of deviation to mean wet-day amount, so
+      // the share of draws below the wet-day threshold stays as it is.
+      if (obs_.SDRF[m] && obs_.PRCP[m] && obs_.DAYP[m] && *obs_.PRCP[m] > 0.0f && next.PRCP[m] && next.DAYP[m]) {
+        const double observedMean = static_cast<double>(*obs_.PRCP[m] / *obs_.DAYP[m]);
+        const double modelMean = static_cast<double>(*next.PRCP[m] / (*next.DAYP[m] + 0.01f));
+        next.SDRF[m] = static_cast<float>(static_cast<double>(*obs_.SDRF[m]) * (modelMean / observedMean));
+      }
+      if (both(obs_.TMX, generated.TMX, m) && current.TMX[m])
+        next.TMX[m] = shifted(*current.TMX[m], *obs_.TMX[m] - *generated.TMX[m]);
+      if (both(obs_.TMN, generated.TMN, m) && current.TMN[m])
+        next.TMN[m] = shifted(*current.TMN[m], *obs_.TMN[m] - *generated.TMN[m]);
+      if (both(obs_.SDMX, generated.SDMX, m) && current.SDMX[m] && *generated.SDMX[m] > 0.0f)
+        next.SDMX[m] = scaled(*current.SDMX[m], *obs_.SDMX[m] / *generated.SDMX[m]);
+      if (both(obs_.SDMN, generated.SDMN, m) && current.SDMN[m] && *generated.SDMN[m] > 0.0f)
+        next.SDMN[m] = scaled(*current.SDMN[m], *obs_.SDMN[m] / *generated.SDMN[m]);
+    }
+    return next;
+  }
+
+ private:
+  // x times ratio, or the part `gain` of that step in log space.
+  float scaled(float x, float ratio) const {
+    return static_cast<float>(static_cast<double>(x) * std::pow(static_cast<double>(ratio), gain_));
+  }
+  float shifted(float x, float difference) const {
+    return static_cast<float>(static_cast<double>(x) + gain_ * static_cast<double>(difference));
+  }
+
+  void updateOccurrence(MonthlySummary& next, const MonthlySummary& current, const MonthlySummary& gen, int m) {
+    if (!obs_.PWW[m] || !obs_.DAYP[m] || !gen.PWW[m] || !gen.PWD[m] || !gen.DAYP[m] || !current.PWW[m] ||
+        !current.PWD[m])
+      return;
+    const double q = *current.PWW[m], p = *current.PWD[m];
+    const double gq = std::max(1e-4, static_cast<double>(*gen.PWW[m]));
+    const double gp = std::max(1e-4, static_cast<double>(*gen.PWD[m]));
+    const double gw = std::max(1e-3, static_cast<double>(*gen.DAYP[m]));
+    const double length = static_cast<double>(kMonthLength(m)) - (m == 2 ? 0.75 : 0.0);
+    const double wetFraction = std::min(0.9, gw / length);
+    const double dq = std::log(std::max(1e-4, static_cast<double>(*obs_.PWW[m])) / gq);
+    // Newton step on the log of the chain's wet fraction p / (1 - q + p):
+    // its sensitivity is 1 - wet fraction to log p and q / (1 - q + p) to log q.
+    const double dw = std::log(std::max(1e-3, static_cast<double>(*obs_.DAYP[m])) / gw);
+    const double dp = (dw - gq / ((1.0 - gq) + gp) * dq) / (1.0 - wetFraction);
+    double newQ = q * std::exp(gain_ * dq);
+    double newP = p * std::exp(gain_ * std::clamp(dp, -1.0, 1.0));
+    const double top = options_.largestProbability;
+    std::string what;
+    if (newQ > top) {
+      newQ = top;
+      what = "PW/W would pass " + number(top, 3);
+    }
+    // kova keeps PW/D and PW/W only while PW/W is the larger; the wet days
+    // come first, so PW/W is raised to stay above PW/D.
+    constexpr double kMargin = 0.005;
+    newP = std::max(newP, 1e-4);
+    if (newP > newQ - kMargin) {
+      newQ = std::min(top, newP + kMargin);
+      newP = std::min(newP, newQ - kMargin);
+      if (what.empty()) what = "PW/W raised to stay above PW/D";
+    }
+    next.PWW[m] = static_cast<float>(newQ);
+    next.PWD[m] = static_cast<float>(newP);
+    next.DAYP[m] = chainWetDays(*next.PWD[m], *next.PWW[m], m);
+    if (!what.empty())
+      result_.unreachable.push_back(std::string(monthName(m)) + ": " + what + "; generated wet days " +
+                                    number(*gen.DAYP[m], 1) + " against " + number(*obs_.DAYP[m], 1) +
+                                    " observed, PW/W " + number(*gen.PWW[m], 3) + " against " +
+                                    number(*obs_.PWW[m], 3));
+  }
+
+  static std::string number(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+  }
+
+  const MonthlySummary& obs_;
+  const CalibrationOptions& options_;
+  CalibrationResult& result_;
+  double gain_ = 1.0;
+};
+
+}  // namespace
+
+std::vector<MonthResidual> compareWithObserved(const MonthlySummary& obs, const MonthlySummary& gen) {
+  std::vector<MonthResidual> out;
+  for (int m = 1; m <= 12; ++m) {
+    MonthResidual r;
+    r.month = m;
+    r.calibrated = obs.DAYP[m] && obs.PRCP[m] && obs.PWW[m] && gen.DAYP[m] && gen.PRCP[m] && gen.PWW[m];
+    auto take = [&](const MonthlyField& o, const MonthlyField& g, double& a, double& b) {
+      a = o[m].value_or(0.0f);
+      b = g[m].value_or(0.0f);
+    };
+    take(obs.DAYP, gen.DAYP, r.observedWetDays, r.generatedWetDays);
+    take(obs.PRCP, gen.PRCP, r.observedPrecipitation, r.generatedPrecipitation);
+    take(obs.PWW, gen.PWW, r.observedPWW, r.generatedPWW);
+    take(obs.TMX, gen.TMX, r.observedTMX, r.generatedTMX);
+    take(obs.TMN, gen.TMN, r.observedTMN, r.generatedTMN);
+    out.push_back(r);
+  }
+  return out;
+}
+
+ResidualSummary largestResiduals(const MonthlySummary& obs, const MonthlySummary& gen) {
+  ResidualSummary s;
+  auto keep = [](double value, double& largest, int& at, int m) {
+    if (value > largest) {
+      largest = value;
+      at = m;
+    }
+  };
+  for (int m = 1; m <= 12; ++m) {
+    if (both(obs.DAYP, gen.DAYP, m)) keep(std::fabs(relative(*gen.DAYP[m], *obs.DAYP[m])), s.wetDays, s.wetDaysMonth, m);
+    if (both(obs.PRCP, gen.PRCP, m))
+      keep(std::fabs(relative(*gen.PRCP[m], *obs.PRCP[m])), s.precipitation, s.precipitationMonth, m);
+    if (both(obs.PWW, gen.PWW, m)) keep(std::fabs(*gen.PWW[m] - *obs.PWW[m]), s.pww, s.pwwMonth, m);
+    for (auto field : {&MonthlySummary::TMX, &MonthlySummary::TMN, &MonthlySummary::SDMX, &MonthlySummary::SDMN})
+      if (both(obs.*field, gen.*field, m))
+        keep(std::fabs(*(gen.*field)[m] - *(obs.*field)[m]), s.temperature, s.temperatureMonth, m);
+  }
+  return s;
+}
+
+namespace {
+
+// The mean of several sets of statistics, field by field (a field blank in
+// any of them stays as in the first).
+MonthlySummary averaged(const std::vector<MonthlySummary>& sets) {
+  MonthlySummary out = sets.front();
+  for (auto field : {&MonthlySummary::TMX, &MonthlySummary::TMN, &MonthlySummary::SDMX, &MonthlySummary::SDMN,
+                     &MonthlySummary::PRCP, &MonthlySummary::SDRF, &MonthlySummary::SKRF, &MonthlySummary::PWD,
+                     &MonthlySummary::PWW, &MonthlySummary::DAYP}) {
+    for (int m = 1; m <= 12; ++m) {
+      double sum = 0.0;
+      bool all = true;
+      for (const MonthlySummary& s : sets) {
+        all = all && (s.*field)[m].has_value();
+        if (all) sum += static_cast<double>(*(s.*field)[m]);
+      }
+      if (all) (out.*field)[m] = static_cast<float>(sum / static_cast<double>(sets.size()));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+CalibrationResult calibrateStatistics(const MonthlySummary& observed, const MonthlySummary& initial,
+                                      const StationSimulator& simulate, const CalibrationOptions& options,
+                                      const std::function<void(int, const ResidualSummary&)>& progress) {
+  CalibrationResult result;
+  Updater updater(observed, options, result);
+  MonthlySummary current = initial;
+  std::vector<MonthlySummary> recent;  // the statistics of the damped iterations
+  for (int iteration = 0;; ++iteration) {
+    const MonthlySummary generated = summarizeMonthly(simulate(current));
+    const ResidualSummary residuals = largestResiduals(observed, generated);
+    result.iterations.push_back(residuals);
+    if (progress) progress(iteration, residuals);
+    if (iteration == 0) result.before = compareWithObserved(observed, generated);
+    if (score(residuals, options) <= 1.0) {
+      result.converged = true;
+      result.statistics = current;
+      result.after = compareWithObserved(observed, generated);
+      return result;
+    }
+    if (iteration == options.maxIterations) break;
+    // Full steps first; then half steps, whose iterates scatter around the
+    // solution by the sampling noise of the simulation and are averaged.
+    const bool damped = iteration >= options.fullSteps;
+    if (damped) recent.push_back(current);
+    if (recent.size() > static_cast<size_t>(options.averagedIterations)) recent.erase(recent.begin());
+    result.unreachable.clear();
+    current = updater.step(current, generated, damped ? 0.5 : 1.0);
+  }
+  recent.push_back(current);
+  if (recent.size() > static_cast<size_t>(options.averagedIterations)) recent.erase(recent.begin());
+  result.statistics = averaged(recent);
+  const MonthlySummary generated = summarizeMonthly(simulate(result.statistics));
+  result.after = compareWithObserved(observed, generated);
+  result.final = largestResiduals(observed, generated);
+  result.averaged = true;
+  return result;
+}
+
+SpellLengths meanSpellLengths(const ObservedSeries& series) {
+  SpellLengths out;
+  long dryDays = 0, wetDays = 0;
+  int run = 0;            // days of the current spell so far
+  bool runWet = false;
+  bool startKnown = false;  // the day before the spell is known and of the other kind
+  const ObservedDay* previous = nullptr;
+  for (const ObservedDay& day : series.days) {
+    if (!day.precipitation) {  // a missing value: the spell it falls in is left out
+      run = 0;
+      previous = nullptr;
+      continue;
+    }
+    const bool wet = *day.precipitation >= kWetDayThreshold;
+    const bool continues = previous != nullptr && nextDate(previous->date) == day.date;
+    if (!continues) {
+      run = 0;
+      startKnown = false;
+    } else if (wet != runWet) {
+      if (startKnown) {
+        (runWet ? wetDays : dryDays) += run;
+        ++(runWet ? out.wetSpells : out.drySpells);
+      }
+      run = 0;
+      startKnown = true;
+    }
+    runWet = wet;
+    ++run;
+    previous = &day;
+  }
+  // The first spell may have begun before the series, the last go on after it.
+  out.dry = out.drySpells > 0 ? static_cast<double>(dryDays) / static_cast<double>(out.drySpells) : 0.0;
+  out.wet = out.wetSpells > 0 ? static_cast<double>(wetDays) / static_cast<double>(out.wetSpells) : 0.0;
+  return out;
+}
+
+std::string formatResidualTable(const std::vector<MonthResidual>& months) {
+  std::string out =
+      "month    wet days              precipitation, mm         PW/W              TMX, C          TMN, C\n"
+      "         obs    gen   diff     obs     gen    diff     obs    gen      obs    gen      obs    gen\n";
+  char line[200];
+  double ow = 0, gw = 0, op = 0, gp = 0;
+  for (const MonthResidual& r : months) {
+    std::snprintf(line, sizeof line,
+                  "%-5s  %5.1f  %5.1f %+5.1f%%  %6.1f  %6.1f %+5.1f%%   %5.3f  %5.3f   %6.2f %6.2f   %6.2f %6.2f\n",
+                  monthName(r.month), r.observedWetDays, r.generatedWetDays,
+                  100.0 * relative(r.generatedWetDays, r.observedWetDays), r.observedPrecipitation,
+                  r.generatedPrecipitation, 100.0 * relative(r.generatedPrecipitation, r.observedPrecipitation),
+                  r.observedPWW, r.generatedPWW, r.observedTMX, r.generatedTMX, r.observedTMN, r.generatedTMN);
+    out += line;
+    ow += r.observedWetDays;
+    gw += r.generatedWetDays;
+    op += r.observedPrecipitation;
+    gp += r.generatedPrecipitation;
+  }
+  std::snprintf(line, sizeof line, "%-5s  %5.1f  %5.1f %+5.1f%%  %6.1f  %6.1f %+5.1f%%\n", "YEAR", ow, gw,
+                100.0 * relative(gw, ow), op, gp, 100.0 * relative(gp, op));
+  out += line;
+  return out;
+}
+
+}  // namespace kova::stats

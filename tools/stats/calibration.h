@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/stats/monthly_summary.h"
+#include "tools/stats/observed_series.h"
+
+namespace kova::stats {
+
+// Simulates the station with the given monthly statistics (written as the
+// statistics file kova reads) and returns the generated days.
+using StationSimulator = std::function<ObservedSeries(const MonthlySummary& statistics)>;
+
+struct CalibrationOptions {
+  int maxIterations = 24;
+  int fullSteps = 6;            // iterations with full steps before the half steps
+  int averagedIterations = 12;  // half-step iterates averaged when not converged
+  // Converged when every month's wet days and precipitation are within
+  // this relative residual, PW/W within `probabilityTolerance` and the
+  // temperature means and deviations within `temperatureTolerance` C.
+  double relativeTolerance = 0.01;
+  double probabilityTolerance = 0.005;
+  double temperatureTolerance = 0.05;
+  // The largest PW/W the statistics file is given: above it a month
+  // cannot reach its observed wet days and persistence.
+  float largestProbability = 0.995f;
+};
+
+// What the generated series has of a month, against the observations.
+struct MonthResidual {
+  int month = 0;
+  double observedWetDays = 0, generatedWetDays = 0;
+  double observedPrecipitation = 0, generatedPrecipitation = 0;
+  double observedPWW = 0, generatedPWW = 0;
+  double observedTMX = 0, generatedTMX = 0;
+  double observedTMN = 0, generatedTMN = 0;
+  bool calibrated = false;  // false: the observations leave it blank
+};
+
+// The largest residuals of one simulation of the statistics.
+struct ResidualSummary {
+  double wetDays = 0;        // largest relative residual of a month's wet days
+  double precipitation = 0;  // of a month's precipitation
+  double pww = 0;            // largest absolute PW/W residual
+  double temperature = 0;    // largest absolute residual of TMX, TMN, SDMX, SDMN, C
+  int wetDaysMonth = 0, precipitationMonth = 0, pwwMonth = 0, temperatureMonth = 0;
+};
+
+struct CalibrationResult {
+  MonthlySummary statistics;            // the calibrated statistics
+  std::vector<MonthResidual> before;    // the statistics taken straight from the observations
+  std::vector<MonthResidual> after;     // the calibrated statistics
+  std::vector<ResidualSummary> iterations;  // residuals of each simulation, the first uncalibrated
+  bool converged = false;
+  // Not converged: the statistics are the mean of the last iterates, and
+  // `final` holds the residuals of their simulation.
+  bool averaged = false;
+  ResidualSummary final;
+  // Months whose PW/W would have to pass the largest probability, and what
+  // the model gives them instead.
+  std::vector<std::string> unreachable;
+};
+
+// Adjusts the monthly statistics so that the simulated series gives back the
+// observed monthly wet days, PW/W and precipitation, and the observed means
+// and deviations of the daily maximum and minimum temperature. Every
+// iteration simulates the current statistics with `simulate` (the same
+// seeds each time), compares month by month and updates:
+//   PW/W  by the ratio observed / generated,
+//   PW/D  by the ratio of wet days, raised to the power 1 / (1 - generated
+//         wet fraction), the sensitivity of the chain's wet fraction to PW/D,
+//   DAYP  to the wet days of the chain of PW/D and PW/W,
+//   PRCP  by the ratio of precipitation (the mean amount of a wet day
+//         follows it), SDRF by the ratio of the wet-day amounts' deviations,
+//   TMX, TMN by the difference of the means, SDMX, SDMN by the ratio of the
+//         deviations.
+// `progress` gets one line per iteration as it ends. Deterministic.
+CalibrationResult calibrateStatistics(const MonthlySummary& observed, const MonthlySummary& initial,
+                                      const StationSimulator& simulate, const CalibrationOptions& options,
+                                      const std::function<void(int iteration, const ResidualSummary&)>& progress);
+
+// Compares a generated series with the observed statistics month by month.
+std::vector<MonthResidual> compareWithObserved(const MonthlySummary& observed, const MonthlySummary& generated);
+ResidualSummary largestResiduals(const MonthlySummary& observed, const MonthlySummary& generated);
+
+// Mean length of wet and dry spells over a whole series, spells running on
+// across month and year ends and broken only where a day or its
+// precipitation is missing (such broken spells are left out).
+struct SpellLengths {
+  double dry = 0, wet = 0;
+  long drySpells = 0, wetSpells = 0;
+};
+SpellLengths meanSpellLengths(const ObservedSeries& series);
+
+// The report's monthly table: observed, generated and the difference.
+std::string formatResidualTable(const std::vector<MonthResidual>& months);
+
+}  // namespace kova::stats

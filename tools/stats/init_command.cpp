@@ -1,0 +1,302 @@
+// kova-stats init: a ready working directory from an observed daily series,
+// with statistics calibrated so that kova gives the observations back.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "tools/stats/calibration.h"
+#include "tools/stats/series_options.h"
+#include "tools/stats/station_files.h"
+#include "tools/stats/station_simulation.h"
+#include "tools/stats/subcommand.h"
+#include "tools/stats/station_directory.h"
+
+namespace kova::stats {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInitUsage = R"(usage: kova-stats init DIR --observed FILE --name TEXT --latitude DEG
+                        --longitude DEG --elevation M --years N
+                        [--begin-year YYYY] [--run NAME] [--no-calibrate]
+                        [--cycles N] [--calibration-years N]
+                        [--calibration-cycles N] [--force]
+
+Writes a working directory for kova from an observed daily series: the run
+control file KOVARUN.DAT (one run and the terminating record), the file-list
+file KOVAFILE.DAT, the three list files SITES.LST, STATS.LST and WIND.LST,
+the site file STATION.SIT, the statistics file STATION.STA and the wind file
+STATION.WND. `kova -C DIR` (or `cd DIR && kova`) then simulates N years.
+
+The statistics are derived from the observations and then calibrated: kova's
+generator is run in this process on the statistics, its monthly wet days,
+PW/W and precipitation and its temperature means and deviations are
+compared with the observed ones, and the statistics are adjusted until they
+agree. The iterations and what remains are printed.
+
+Options:
+  --observed FILE        the observed daily series (required)
+  --name TEXT            station name, the site file's first title line
+                         (required)
+  --latitude DEG         degrees, north positive, -90 to 90 (required)
+  --longitude DEG        degrees, east positive (west negative), -180 to 180
+                         (required)
+  --elevation M          metres above sea level, -999 to 9999 (required)
+  --years N              years kova simulates, 1 to 9999 (required)
+  --begin-year YYYY      first simulated year (default: the first observed)
+  --run NAME             run name, naming kova's output files NAME.OUT,
+                         NAME.DLY and NAME.ERR: up to 20 letters, digits,
+                         '-', '_' or '.' (default: STATION)
+  --no-calibrate         write the statistics as taken from the observations
+  --cycles N             generator cycles of the run, 0 to 9999 (default 0)
+  --calibration-years N  years simulated in each calibration step (default
+                         1000)
+  --calibration-cycles N generator cycles of the calibration's simulations
+                         (default 1, so that kova's run with the default
+                         --cycles 0 is a realization the calibration never saw)
+  --force                write into DIR although it holds files (files of
+                         the same names are replaced, others stay)
+)";
+
+struct InitOptions {
+  std::string directory;
+  std::string observed;
+  std::optional<std::string> name;
+  std::optional<double> latitude, longitude, elevation;
+  std::optional<int> years, beginYear;
+  std::string runName = "STATION";
+  bool calibrate = true;
+  bool force = false;
+  int calibrationYears = 1000;
+  int cycles = 0;
+  int calibrationCycles = 1;
+  SeriesOptions series;
+};
+
+std::string shown(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+InitOptions parseInit(const std::vector<std::string>& arguments) {
+  InitOptions o;
+  std::vector<std::string> positional;
+  ArgumentCursor cursor(arguments);
+  while (!cursor.done()) {
+    const std::string& a = cursor.next();
+    if (a == "--observed") o.observed = cursor.value(a);
+    else if (a == "--name") o.name = cursor.value(a);
+    else if (a == "--latitude") o.latitude = parseRealOption(a, cursor.value(a));
+    else if (a == "--longitude") o.longitude = parseRealOption(a, cursor.value(a));
+    else if (a == "--elevation") o.elevation = parseRealOption(a, cursor.value(a));
+    else if (a == "--years") o.years = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--begin-year") o.beginYear = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--run") o.runName = cursor.value(a);
+    else if (a == "--no-calibrate") o.calibrate = false;
+    else if (a == "--force") o.force = true;
+    else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--cycles") o.cycles = parseWholeOption(a, cursor.value(a), 0);
+    else if (a == "--calibration-cycles") o.calibrationCycles = parseWholeOption(a, cursor.value(a), 0);
+    else if (takeSeriesOption(a, cursor, o.series)) continue;
+    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
+    else positional.push_back(a);
+  }
+  if (positional.size() != 1) throw UsageError("init needs one directory, DIR");
+  o.directory = positional[0];
+  if (o.observed.empty()) throw UsageError("init needs --observed FILE");
+  if (!o.name) throw UsageError("init needs --name TEXT");
+  if (!o.latitude) throw UsageError("init needs --latitude DEG");
+  if (!o.longitude) throw UsageError("init needs --longitude DEG");
+  if (!o.elevation) throw UsageError("init needs --elevation M");
+  if (!o.years) throw UsageError("init needs --years N");
+  if (std::fabs(*o.latitude) > kLatitudeLimit)
+    throw UsageError("--latitude must lie within -90 and 90 degrees, not " + shown(*o.latitude));
+  if (std::fabs(*o.longitude) > kLongitudeLimit)
+    throw UsageError("--longitude must lie within -180 and 180 degrees (west negative), not " +
+                     shown(*o.longitude));
+  if (*o.elevation < kLowestElevation || *o.elevation > kHighestElevation)
+    throw UsageError("--elevation must lie within -999 and 9999 metres, not " + shown(*o.elevation));
+  if (*o.years > kLargestYearField) throw UsageError("--years must be at most 9999");
+  if (o.cycles > kLargestYearField) throw UsageError("--cycles must be at most 9999");
+  if (o.beginYear && *o.beginYear > kLargestYearField) throw UsageError("--begin-year must be at most 9999");
+  if (std::string problem = runNameProblem(o.runName); !problem.empty())
+    throw UsageError("--run '" + o.runName + "' " + problem);
+  return o;
+}
+
+// Whether `path` is a directory that holds anything, or something else
+// that is in the way.
+void checkDirectory(const InitOptions& o) {
+  std::error_code ec;
+  const fs::path dir(o.directory);
+  if (!fs::exists(dir, ec)) return;
+  if (!fs::is_directory(dir, ec)) throw UsageError(o.directory + " exists and is no directory");
+  if (!fs::is_empty(dir, ec) && !o.force)
+    throw UsageError(o.directory + " is not empty; --force writes into it (replacing files of the same names)");
+}
+
+// A scratch directory beside DIR for the calibration's files and for the
+// finished directory before it is renamed into place; removed on the way out.
+class StagingDirectory {
+ public:
+  explicit StagingDirectory(const fs::path& target) {
+    fs::path parent = target.parent_path();
+    if (parent.empty()) parent = ".";
+    std::string pattern = (parent / ("." + target.filename().string() + ".kova-stats-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw StatsError(parent.string() + ": cannot create a scratch directory beside " + target.string());
+    path_ = pattern;
+  }
+  ~StagingDirectory() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  void released() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+std::string percent(double generated, double observed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%+.1f%%", observed > 0 ? 100.0 * (generated - observed) / observed : 0.0);
+  return text;
+}
+
+std::string residualLine(int iteration, const ResidualSummary& r) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "iteration %2d: largest residuals: wet days %.2f%% (%s), precipitation %.2f%% (%s), PW/W %.4f (%s), "
+                "temperature %.3f C (%s)\n",
+                iteration, 100.0 * r.wetDays, r.wetDaysMonth ? monthName(r.wetDaysMonth) : "-",
+                100.0 * r.precipitation, r.precipitationMonth ? monthName(r.precipitationMonth) : "-", r.pww,
+                r.pwwMonth ? monthName(r.pwwMonth) : "-", r.temperature,
+                r.temperatureMonth ? monthName(r.temperatureMonth) : "-");
+  return text;
+}
+
+std::string spellLine(const char* what, const SpellLengths& observed, const SpellLengths& generated) {
+  char text[200];
+  std::snprintf(text, sizeof text, "%-26s dry %.2f d, wet %.2f d; generated dry %.2f d (%s), wet %.2f d (%s)\n", what,
+                observed.dry, observed.wet, generated.dry, percent(generated.dry, observed.dry).c_str(), generated.wet,
+                percent(generated.wet, observed.wet).c_str());
+  return text;
+}
+
+int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const InitOptions o = parseInit(arguments);
+  checkDirectory(o);
+
+  ObservedSeries series = readObservedSeries(o.observed, o.series.format);
+  reportSeries(series, out);
+  MonthlySummary observed = summarizeMonthly(series, o.series.summary);
+  reportSummaryWarnings(o.observed, observed, err);
+  if (const int filled = fillMissingWind(observed); filled > 0)
+    err << "kova-stats: warning: " << o.observed << ": " << filled << " months without wind speeds get "
+        << kDefaultWindSpeed << " m/s, a placeholder, not an estimate\n";
+
+  SiteSetup setup;
+  setup.stationName = *o.name;
+  setup.runName = o.runName;
+  setup.observedName = fs::path(o.observed).filename().string();
+  setup.first = observed.first;
+  setup.last = observed.last;
+  setup.calibrated = o.calibrate;
+  setup.latitude = *o.latitude;
+  setup.longitude = *o.longitude;
+  setup.elevation = *o.elevation;
+  setup.years = *o.years;
+  setup.beginYear = o.beginYear.value_or(observed.first.year);
+  setup.generatorCycles = o.cycles;
+
+  const fs::path target(o.directory);
+  StagingDirectory staging(target);
+  const std::string wind = formatWindFile(observed, *o.name);
+  StatisticsFileOptions statisticsOptions;
+  std::string statistics = formatStatisticsFile(observed, *o.name);
+
+  if (o.calibrate) {
+    const fs::path at = staging.path();
+    writeFileAtomically((at / kSiteFileName).string(), formatSiteFile(setup));
+    writeFileAtomically((at / kWindFileName).string(), wind);
+    const StationFiles files{(at / kSiteFileName).string(), (at / kStatisticsFileName).string(),
+                             (at / kWindFileName).string()};
+    statisticsOptions.decimals = 4;
+    statisticsOptions.secondHeader = "CALIBRATED FROM OBSERVED " + isoDate(observed.first) + " TO " +
+                                     isoDate(observed.last) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM";
+    const int years = o.calibrationYears;
+    auto simulate = [&](const MonthlySummary& s) {
+      writeFileAtomically(files.statistics, formatStatisticsFile(s, *o.name, statisticsOptions));
+      return simulateStation(files, years, o.calibrationCycles);
+    };
+    out << "\ncalibrating: " << years << " simulated years in every iteration, generator cycles "
+        << o.calibrationCycles << "\n";
+    const auto start = std::chrono::steady_clock::now();
+    CalibrationOptions calibration;
+    auto progress = [&](int iteration, const ResidualSummary& r) {
+      out << residualLine(iteration, r) << std::flush;
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (seconds > 1.0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "kova-stats: calibrating, iteration %d of at most %d, %.1f s\n", iteration,
+                      calibration.maxIterations, seconds);
+        err << text << std::flush;
+      }
+    };
+    CalibrationResult result = calibrateStatistics(observed, observed, simulate, calibration, progress);
+    if (result.converged)
+      out << "converged after " << result.iterations.size() - 1 << " iterations";
+    else
+      out << "not converged to the tolerances within " << calibration.maxIterations
+          << " iterations (the rest is the simulation's sampling noise); the statistics are the mean of the last "
+          << calibration.averagedIterations << " iterates, whose simulation gives\n"
+          << residualLine(calibration.maxIterations + 1, result.final);
+    out
+        << "\n\nbefore calibration (statistics taken straight from the observations):\n"
+        << formatResidualTable(result.before) << "\nafter calibration:\n"
+        << formatResidualTable(result.after);
+    for (const std::string& u : result.unreachable) {
+      out << "cannot be reached: " << u << "\n";
+      err << "kova-stats: warning: calibration: " << u << "\n";
+    }
+    const SpellLengths observedSpells = meanSpellLengths(series);
+    out << "\nmean spell lengths over the whole series:\n"
+        << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(observed)))
+        << spellLine("observed; after", observedSpells, meanSpellLengths(simulate(result.statistics)));
+    statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);
+  }
+
+  const std::vector<WorkingDirectoryFile> files = formatWorkingDirectory(setup, statistics, wind);
+  std::error_code ec;
+  const bool replaceWhole = !fs::exists(target, ec) || fs::is_empty(target, ec);
+  if (replaceWhole) {
+    // Everything lands at once: the finished scratch directory becomes DIR.
+    for (const WorkingDirectoryFile& f : files) writeFileAtomically((staging.path() / f.name).string(), f.content);
+    if (fs::exists(target, ec)) fs::remove(target, ec);  // empty
+    fs::rename(staging.path(), target, ec);
+    if (ec) throw StatsError(o.directory + ": cannot create the directory (" + ec.message() + ")");
+    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec, ec);
+    staging.released();
+  } else {
+    for (const WorkingDirectoryFile& f : files) writeFileAtomically((target / f.name).string(), f.content);
+  }
+  out << "\nwrote " << o.directory << ":";
+  for (const WorkingDirectoryFile& f : files) out << " " << f.name;
+  out << "\nrun it with: kova -C " << o.directory << "   (or: cd " << o.directory << " && kova)\n";
+  return 0;
+}
+
+}  // namespace
+
+const Subcommand kInitCommand = {"init", "a ready working directory from observations, calibrated", kInitUsage, true,
+                                 runInit};
+
+}  // namespace kova::stats

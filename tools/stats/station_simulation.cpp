@@ -1,0 +1,82 @@
+#include "tools/stats/station_simulation.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/floating_point_mode.h"
+#include "generator/daily_loop.h"
+#include "generator/parameter_preparation.h"
+#include "inputs/control_files.h"
+#include "inputs/monthly_statistics.h"
+#include "inputs/wind_file.h"
+#include "records/calendar.h"
+#include "reports/run_banner.h"
+#include "textio/text_file.h"
+
+namespace kova::stats {
+
+namespace {
+
+// Where the reports of the parameter preparation and the seed report go.
+constexpr const char* kDiscard = "/dev/null";
+
+// Keeps kova's days in memory instead of writing them.
+class SeriesSink final : public DaySink {
+ public:
+  explicit SeriesSink(ObservedSeries& series) : series_(series) {}
+  void day(const SimulationClock& clock, const DailyWeather& w) override {
+    ObservedDay day;
+    day.date = {clock.year, clock.month, clock.dayOfMonth};
+    day.precipitation = w.recordedPrecipitation;
+    day.tmax = w.tmax;
+    day.tmin = w.tmin;
+    day.radiation = w.radiation;
+    day.humidity = w.relativeHumidity;
+    day.windSpeed = w.windSpeed;
+    series_.days.push_back(day);
+  }
+  void monthEnded(int, int) override {}
+  void yearEnded(int) override {}
+
+ private:
+  ObservedSeries& series_;
+};
+
+}  // namespace
+
+ObservedSeries simulateStation(const StationFiles& files, int years, int generatorCycles) {
+  setFloatingPointMode();
+  auto state = std::make_unique<ModelState>();
+  StationParameters& station = state->station;
+  state->streams.resetSlots();
+  state->streams.seedStreams();
+
+  OutputFile summary, errors;
+  summary.open(kDiscard);
+  errors.open(kDiscard);
+  RunBanner banner;
+  InputFile site(files.site);
+  readTitles(site, banner.titles);
+  RunParameters run;
+  readRunParameters(site, run);
+  run.years = years;
+  run.generatorCycles = generatorCycles;
+  readSiteCoordinates(site, station);
+  const int leapFree = leapFreeOf(run.beginYear, run.ignoreLeapYears);
+
+  InputFile statistics(files.statistics);
+  readMonthlyStatistics(statistics, station);
+  InputFile wind;
+  openWindFile(wind, files.wind);
+  prepareParameters(station, 0, leapFree, run.years, state->streams, state->rainNormal, banner, summary, errors);
+  readWindFile(wind, station, summary);
+  prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles, summary);
+  ObservedSeries series;
+  series.source = "simulation";
+  series.days.reserve(static_cast<size_t>(std::max(run.years, 0)) * 366u);
+  SeriesSink sink(series);
+  runDailyLoop(*state, run, nullptr, sink);
+  return series;
+}
+
+}  // namespace kova::stats
