@@ -1,5 +1,6 @@
 #include "textio/layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -214,13 +215,6 @@ class RecordBuilder {
 
 }  // namespace
 
-void appendInteger(std::string& out, std::int32_t value, int width) {
-  char buf[16];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  appendRightJustified(out, std::string_view(buf, static_cast<size_t>(end - buf)), width);
-}
-
 namespace {
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -253,9 +247,9 @@ size_t formatFixed(char* buf, float value, int decimals) {
   return static_cast<size_t>(p - buf);
 }
 
-}  // namespace
-
-void appendReal(std::string& out, float value, int width, int decimals) {
+// Every real field the fast path below does not take: not-a-number,
+// infinities, magnitudes from 10^9 and more than nine decimals.
+void appendRealByText(std::string& out, float value, int width, int decimals) {
   if (std::isnan(value) || std::isinf(value)) {
     const char* text = std::isnan(value) ? "NaN" : (value > 0.0f ? "Inf" : "-Inf");
     if (std::isinf(value) && width >= 9) text = value > 0.0f ? "Infinity" : "-Infinity";
@@ -293,6 +287,169 @@ void appendReal(std::string& out, float value, int width, int decimals) {
   }
   appendRightJustified(out, text, width);
 }
+
+// Right-justifies the text [first, last) in the field, or fills it with
+// asterisks when it is longer.
+void putRightJustified(char* field, const char* first, const char* last, int width) {
+  const auto n = static_cast<size_t>(last - first);
+  const auto w = static_cast<size_t>(width);
+  if (n > w) {
+    std::memset(field, '*', w);
+    return;
+  }
+  std::memset(field, ' ', w - n);
+  std::memcpy(field + (w - n), first, n);
+}
+
+// Decimal digits of v written backwards, ending at `end`; at least one.
+template <typename Unsigned>
+char* putDigitsBefore(char* end, Unsigned v) {
+  do {
+    *--end = static_cast<char>('0' + v % 10u);
+    v /= 10u;
+  } while (v != 0);
+  return end;
+}
+
+// The text of "%.*f" with D decimals (the point last when D = 0) of a
+// magnitude below 10^9, written backwards to end at `end`. `magnitude`
+// times 10^D is exact in double (see formatFixed); it is rounded to an
+// integer ties to even, as nearbyint in the default rounding mode does:
+// below 2^52 adding and taking away 2^52 leaves exactly that integer.
+template <int D>
+char* putFixedBefore(char* end, double magnitude, bool negative, bool& integerPartIsZero) {
+  constexpr std::uint64_t kUnit = [] {
+    std::uint64_t u = 1;
+    for (int k = 0; k < D; ++k) u *= 10;
+    return u;
+  }();
+  const double scaled = magnitude * static_cast<double>(kUnit);
+  const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : std::nearbyint(scaled);
+  const auto digits = static_cast<std::uint64_t>(rounded);
+  std::uint64_t integerPart = digits / kUnit;
+  char* p = end;
+  if constexpr (D > 0) {
+    std::uint64_t fraction = digits % kUnit;
+    for (int k = 0; k < D; ++k) {
+      *--p = static_cast<char>('0' + fraction % 10u);
+      fraction /= 10u;
+    }
+  }
+  *--p = '.';
+  integerPartIsZero = integerPart == 0;
+  if (integerPart <= 0xFFFFFFFFu) {
+    p = putDigitsBefore(p, static_cast<std::uint32_t>(integerPart));
+  } else {
+    p = putDigitsBefore(p, integerPart);
+  }
+  if (negative) *--p = '-';
+  return p;
+}
+
+}  // namespace
+
+void putInteger(char* field, std::int32_t value, int width) {
+  if (width <= 0) return;
+  char buf[16];
+  char* end = buf + sizeof buf;
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  char* p = putDigitsBefore(end, magnitude);
+  if (value < 0) *--p = '-';
+  putRightJustified(field, p, end, width);
+}
+
+void putReal(char* field, float value, int width, int decimals) {
+  if (width <= 0) return;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  // Not-a-number fails the comparison and takes the general path.
+  if (!(magnitude < 1e9) || decimals < 0 || decimals > 9) {
+    std::string text;
+    appendRealByText(text, value, width, decimals);
+    std::memcpy(field, text.data(), static_cast<size_t>(width));
+    return;
+  }
+  if (width <= 9 && magnitude >= kPowersOfTen[width]) {
+    std::memset(field, '*', static_cast<size_t>(width));
+    return;
+  }
+  char buf[32];
+  char* end = buf + sizeof buf;
+  const bool negative = std::signbit(value);  // as printf: -0.001 gives -0.00
+  bool zero = false;
+  char* p = nullptr;
+  switch (decimals) {
+    case 0: p = putFixedBefore<0>(end, magnitude, negative, zero); break;
+    case 1: p = putFixedBefore<1>(end, magnitude, negative, zero); break;
+    case 2: p = putFixedBefore<2>(end, magnitude, negative, zero); break;
+    case 3: p = putFixedBefore<3>(end, magnitude, negative, zero); break;
+    case 4: p = putFixedBefore<4>(end, magnitude, negative, zero); break;
+    case 5: p = putFixedBefore<5>(end, magnitude, negative, zero); break;
+    case 6: p = putFixedBefore<6>(end, magnitude, negative, zero); break;
+    case 7: p = putFixedBefore<7>(end, magnitude, negative, zero); break;
+    case 8: p = putFixedBefore<8>(end, magnitude, negative, zero); break;
+    default: p = putFixedBefore<9>(end, magnitude, negative, zero); break;
+  }
+  if (end - p > width && decimals > 0 && zero) {
+    // Drop the zero before the point of a magnitude below 1 when short of
+    // room; with d = 0 that zero is the only digit and stays.
+    if (negative) {
+      p[1] = '-';
+      p += 1;
+    } else {
+      p += 1;
+    }
+  }
+  putRightJustified(field, p, end, width);
+}
+
+void appendInteger(std::string& out, std::int32_t value, int width) {
+  if (width <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(width));
+  putInteger(out.data() + at, value, width);
+}
+
+void appendReal(std::string& out, float value, int width, int decimals) {
+  if (width <= 0) return;
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(width));
+  putReal(out.data() + at, value, width, decimals);
+}
+
+namespace {
+
+// Records up to this long are filled on the stack before they are written.
+constexpr size_t kStackRecordBytes = 512;
+
+// One data item's field, exactly `width` characters at `field`: a value of
+// another kind than the item's is converted (a real is truncated toward
+// zero for an I item; a text gives 0 for a number, "?" for an A item).
+void putField(char* field, Kind kind, int width, int decimals, const FieldValue& v) {
+  if (kind == Kind::kText) {
+    const std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
+    const auto w = static_cast<size_t>(std::max(width, 0));
+    if (w >= text.size()) {
+      std::memset(field, ' ', w - text.size());
+      std::memcpy(field + (w - text.size()), text.data(), text.size());
+    } else {
+      std::memcpy(field, text.data(), w);
+    }
+  } else if (kind == Kind::kInteger) {
+    if (v.kind() == FieldValue::Kind::kInteger) {
+      putInteger(field, v.integer(), width);
+    } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
+      putInteger(field, static_cast<std::int32_t>(x), width);  // truncated toward zero
+    } else if (width > 0) {
+      std::memset(field, '*', static_cast<size_t>(width));  // no integer holds it
+    }
+  } else {
+    const float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
+    putReal(field, x, width, decimals);
+  }
+}
+
+}  // namespace
 
 bool parseIntegerField(std::string_view field, std::int32_t& value) {
   std::int64_t v = 0;
@@ -379,9 +536,91 @@ bool parseRealField(std::string_view field, int decimals, float& value) {
 
 Layout::Layout(std::string_view notation) {
   NotationParser(notation).parse(items_, reversionStart_);
+  buildPlan();
 }
 
 void Layout::format(std::string& out, std::span<const FieldValue> values) const {
+  if (fillsPlan(values)) {
+    const size_t at = out.size();
+    out.resize(at + plan_->text.size());
+    fillPlan(out.data() + at, values);
+    return;
+  }
+  formatItemByItem(out, values);
+}
+
+void Layout::fillPlan(char* out, std::span<const FieldValue> values) const {
+  std::memcpy(out, plan_->text.data(), plan_->text.size());
+  const PlannedField* field = plan_->fields.data();
+  for (const FieldValue& v : values) {
+    putField(out + field->offset, field->kind, field->width, field->decimals, v);
+    ++field;
+  }
+}
+
+void Layout::buildPlan() {
+  // Where one record's literals and fields go, relative to its start.
+  struct Placed {
+    size_t column;
+    size_t length;
+    const Item* item;
+  };
+  Plan plan;
+  std::vector<Placed> placed;
+  size_t column = 0;
+  auto endRecord = [&]() {
+    size_t length = 0;
+    for (const Placed& p : placed) length = std::max(length, p.column + p.length);
+    // Two items on the same column: the item-by-item writer decides.
+    std::vector<bool> taken(length, false);
+    for (const Placed& p : placed)
+      for (size_t c = p.column; c < p.column + p.length; ++c) {
+        if (taken[c]) return false;
+        taken[c] = true;
+      }
+    const size_t start = plan.text.size();
+    plan.text.append(length, ' ');
+    for (const Placed& p : placed) {
+      if (p.item->kind == Kind::kLiteral) {
+        plan.text.replace(start + p.column, p.length, p.item->literal);
+      } else {
+        plan.fields.push_back({start + p.column, p.item->kind, p.item->width, p.item->decimals});
+      }
+    }
+    plan.text += "\r\n";
+    placed.clear();
+    column = 0;
+    return true;
+  };
+  for (const Item& item : items_) {
+    switch (item.kind) {
+      case Kind::kSkip:
+        column += static_cast<size_t>(item.width);
+        break;
+      case Kind::kTab:
+        column = static_cast<size_t>(item.width > 0 ? item.width - 1 : 0);
+        break;
+      case Kind::kLiteral:
+        placed.push_back({column, item.literal.size(), &item});
+        column += item.literal.size();
+        break;
+      case Kind::kNewRecord:
+        if (!endRecord()) return;
+        break;
+      case Kind::kInteger:
+      case Kind::kReal:
+      case Kind::kText:
+        if (item.kind == Kind::kText && item.width == 0) return;  // as wide as its text
+        placed.push_back({column, static_cast<size_t>(item.width), &item});
+        column += static_cast<size_t>(item.width);
+        break;
+    }
+  }
+  if (!endRecord()) return;
+  plan_ = std::move(plan);
+}
+
+void Layout::formatItemByItem(std::string& out, std::span<const FieldValue> values) const {
   RecordBuilder record(out);
   size_t next = 0;
   size_t i = 0;
@@ -423,28 +662,11 @@ void Layout::format(std::string& out, std::span<const FieldValue> values) const 
         }
         dataSinceReversion = true;
         const FieldValue& v = values[next++];
-        field.clear();
-        if (item.kind == Kind::kText) {
-          std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
-          int w = item.width == 0 ? static_cast<int>(text.size()) : item.width;
-          if (w >= static_cast<int>(text.size())) {
-            field.append(static_cast<size_t>(w) - text.size(), ' ');
-            field.append(text);
-          } else {
-            field.append(text.substr(0, static_cast<size_t>(w)));
-          }
-        } else if (item.kind == Kind::kInteger) {
-          if (v.kind() == FieldValue::Kind::kInteger) {
-            appendInteger(field, v.integer(), item.width);
-          } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
-            appendInteger(field, static_cast<std::int32_t>(x), item.width);  // truncated toward zero
-          } else {
-            appendAsterisks(field, item.width);  // no integer holds it
-          }
-        } else {
-          float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
-          appendReal(field, x, item.width, item.decimals);
-        }
+        int w = item.width;
+        if (item.kind == Kind::kText && w == 0)
+          w = static_cast<int>((v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?")).size());
+        field.resize(static_cast<size_t>(std::max(w, 0)));
+        putField(field.data(), item.kind, w, item.decimals, v);
         record.put(field);
         break;
       }
@@ -453,6 +675,12 @@ void Layout::format(std::string& out, std::span<const FieldValue> values) const 
 }
 
 void Layout::write(OutputFile& file, std::span<const FieldValue> values) const {
+  if (fillsPlan(values) && plan_->text.size() <= kStackRecordBytes) {
+    char record[kStackRecordBytes];
+    fillPlan(record, values);
+    file.writeRaw(std::string_view(record, plan_->text.size()));
+    return;
+  }
   std::string& out = file.scratch();
   out.clear();
   format(out, values);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,13 @@ class Layout {
   // Formats the values into zero or more records appended to `out`, each
   // ended by CR LF. Numbers that do not fit their field become asterisks.
   void format(std::string& out, std::span<const FieldValue> values) const;
+  // The same records, always by walking the items one by one: what format
+  // does when the values do not fill the fixed columns exactly.
+  void formatItemByItem(std::string& out, std::span<const FieldValue> values) const;
+  // True when every field has a fixed column: no A without a width, no two
+  // items on the same columns. Such a layout given one value per data item
+  // is written by filling a blank-and-literal template once per record.
+  bool hasFixedColumns() const { return plan_.has_value(); }
   std::string format(std::span<const FieldValue> values) const {
     std::string out;
     format(out, values);
@@ -128,8 +136,29 @@ class Layout {
   class RecordSource;
   ReadResult readFrom(RecordSource& source, std::span<const FieldTarget> targets) const;
 
+  // The records of a layout whose every field has a fixed place, computed
+  // once at construction: the records' text with blanks where the fields
+  // go, and each field's offset in it, in value order.
+  struct PlannedField {
+    size_t offset;
+    Item::Kind kind;
+    int width;
+    int decimals;
+  };
+  struct Plan {
+    std::string text;  // every record, each ended by CR LF
+    std::vector<PlannedField> fields;
+  };
+  void buildPlan();
+  bool fillsPlan(std::span<const FieldValue> values) const {
+    return plan_.has_value() && values.size() == plan_->fields.size();
+  }
+  // Writes plan_->text.size() characters at `out`.
+  void fillPlan(char* out, std::span<const FieldValue> values) const;
+
   std::vector<Item> items_;  // groups expanded
   size_t reversionStart_ = 0;
+  std::optional<Plan> plan_;
 };
 
 // Field conversions shared by the layout and free-form readers.
@@ -141,5 +170,9 @@ bool parseRealField(std::string_view field, int decimals, float& value);
 // Number formatting of Iw and Fw.d, appended to `out`.
 void appendInteger(std::string& out, std::int32_t value, int width);
 void appendReal(std::string& out, float value, int width, int decimals);
+// The same fields written in place: exactly `width` characters (none for a
+// width of 0 or less) at `field`.
+void putInteger(char* field, std::int32_t value, int width);
+void putReal(char* field, float value, int width, int decimals);
 
 }  // namespace kova

@@ -1,0 +1,156 @@
+// Fixed-column layouts are written by filling a template computed once; the
+// records must be the ones the item-by-item writer gives, for every kind of
+// value and every layout shape the template accepts.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "textio/layout.h"
+#include "textio/textio_test_support.h"
+
+namespace kova {
+namespace {
+
+using testing::crlf;
+
+struct PlanCase {
+  const char* notation;
+  const char* kinds;  // one letter per data item: I, F or A
+  bool fixed;         // whether the template applies
+};
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.notation; }
+
+// Values for data items, mostly of the item's own kind, sometimes of another
+// kind or special (not-a-number, infinities, -0, halves, beyond 10^9), from
+// a small deterministic generator.
+class Values {
+ public:
+  FieldValue next(char kind) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    const auto r = static_cast<std::uint32_t>(state_ >> 33);
+    if (kind == 'A' || r % 17 == 0) return texts_[r % 4];
+    if (kind == 'I' && r % 5 != 0) return static_cast<std::int32_t>(r % 3 == 0 ? r : r % 20000) * (r % 2 == 0 ? 1 : -1);
+    switch (r % 11) {
+      case 0: return std::numeric_limits<float>::quiet_NaN();
+      case 1: return r % 2 == 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+      case 2: return -0.0f;
+      case 3: return static_cast<float>(r % 1000) / 8.0f;
+      case 4: return static_cast<float>(r) * 1.0e3f;
+      default: {
+        float unit = static_cast<float>(r >> 8) / 16777216.0f;
+        float scale = std::pow(10.0f, static_cast<float>(static_cast<int>(r % 9) - 3));
+        return (r % 2 == 0 ? 1.0f : -1.0f) * unit * scale;
+      }
+    }
+  }
+
+ private:
+  std::uint64_t state_ = 42;
+  const char* texts_[4] = {"", "AB", "A TEXT LONGER THAN TWENTY CHARACTERS", "SEATTLE"};
+};
+
+class FixedColumns : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(FixedColumns, TemplateGivesTheItemByItemRecords) {
+  const PlanCase& c = GetParam();
+  const Layout layout(c.notation);
+  EXPECT_EQ(layout.hasFixedColumns(), c.fixed);
+  Values values;
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<FieldValue> list;
+    for (const char* k = c.kinds; *k != '\0'; ++k) list.push_back(values.next(*k));
+    std::string planned = "kept ";
+    layout.format(planned, list);
+    std::string walked = "kept ";
+    layout.formatItemByItem(walked, list);
+    ASSERT_EQ(planned, walked) << c.notation << ", round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FixedColumns,
+    ::testing::Values(
+        // The daily record and its station trailer.
+        PlanCase{"(2X,3I4,6F6.2)", "IIIFFFFFF", true},
+        PlanCase{R"((2X,3I4,4F6.1,F6.2,F6.1,T80,A20,2X,"LAT=",F7.2,2X,"LONG=",F7.2,2X,"ELEV=",F7.1," m",2X,"Y-M-D",2X,3I5))",
+                 "IIIFFFFFFAFFFIII", true},
+        // Year table rows and the month header of two records.
+        PlanCase{"(1X,A4,13F9.2,2X,A4)", "AFFFFFFFFFFFFFA", true}, PlanCase{"(1X,A4,12F9.3,11X,A4)", "AFFFFFFFFFFFFA", true},
+        PlanCase{R"((59X,I4,/,T11,"JAN",6X,"FEB",6X," YR"))", "I", true},
+        // Only literals and record ends; trailing skips add nothing.
+        PlanCase{R"((/,1X,"HEADING",/))", "", true}, PlanCase{"(I3,5X)", "I", true}, PlanCase{"(F0.0,I0,2X,I0)", "FII", true},
+        // Tabs backwards into free columns, and fields written right of a gap.
+        PlanCase{R"((T20,I3,T5,"AT 5",T40,F8.3))", "IF", true}, PlanCase{"(F12.0,F10.9,F3.1,F1.0,I1,I11)", "FFFFII", true},
+        // Not fixed: A without width, and items on the same columns.
+        PlanCase{"(I4,A)", "IA", false}, PlanCase{R"((I4,T2,"XY"))", "I", false}, PlanCase{"(T5,F6.2,T1,I6)", "FI", false}));
+
+TEST(FixedColumns, OtherValueCountsAreWrittenItemByItem) {
+  const Layout layout("(1X,I3,F6.2)");
+  ASSERT_TRUE(layout.hasFixedColumns());
+  const FieldValue three[] = {std::int32_t{1}, 2.5f, std::int32_t{7}};
+  EXPECT_EQ(layout.format(three), crlf({"   1  2.50", "   7"}));  // reverted for the third value
+  const FieldValue one[] = {std::int32_t{1}};
+  EXPECT_EQ(layout.format(one), crlf({"   1"}));  // ends at the first item without a value
+}
+
+TEST(FixedColumns, RecordsLongerThanTheStackBufferAreWrittenWhole) {
+  testing::ScratchDirectory dir("plan-long");
+  const Layout layout("(A300,A300)");
+  ASSERT_TRUE(layout.hasFixedColumns());
+  {
+    OutputFile out;
+    out.open(dir.file("long.txt"));
+    layout.write(out, "LEFT", "RIGHT");
+  }
+  EXPECT_EQ(dir.read("long.txt"), crlf({std::string(296, ' ') + "LEFT" + std::string(295, ' ') + "RIGHT"}));
+}
+
+// The in-place writers give the appended fields' text for widths and
+// decimal counts around the fast path's limits.
+TEST(FieldWriters, InPlaceMatchesPrintfBasedText) {
+  const float values[] = {0.0f,      -0.0f,     0.5f,       -0.5f,       0.04f,       -0.04f,      9.995f,
+                          99.995f,   999.996f,  -999.99f,   123456.78f,  999999936.0f, 1.0e9f,     -1.0e9f,
+                          4.5e6f,    4.6e6f,    16777216.f, 0.0049999f,  1.0e-30f,    2.5f,        3.5f};
+  for (float v : values)
+    for (int width = 1; width <= 14; ++width)
+      for (int d = 0; d <= 11; ++d) {
+        std::string appended;
+        appendReal(appended, v, width, d);
+        ASSERT_EQ(appended.size(), static_cast<size_t>(width));
+        char field[32];
+        std::memset(field, '#', sizeof field);
+        putReal(field + 1, v, width, d);
+        EXPECT_EQ(field[0], '#');
+        EXPECT_EQ(field[width + 1], '#') << v << " F" << width << "." << d;
+        EXPECT_EQ(std::string(field + 1, static_cast<size_t>(width)), appended) << v << " F" << width << "." << d;
+        // Wide enough, the text is printf's of the exact value.
+        char expected[64];
+        const int n = std::snprintf(expected, sizeof expected, d == 0 ? "%.*f." : "%.*f", d, static_cast<double>(v));
+        if (n <= width) {
+          EXPECT_EQ(appended, std::string(static_cast<size_t>(width - n), ' ') + expected)
+              << v << " F" << width << "." << d;
+        }
+      }
+  const std::int32_t integers[] = {0, 7, -7, 99999, -99999, 2147483647, -2147483647 - 1};
+  for (std::int32_t v : integers)
+    for (int width = 1; width <= 12; ++width) {
+      char field[16];
+      putInteger(field, v, width);
+      const std::string text = std::to_string(v);
+      const std::string expected = text.size() > static_cast<size_t>(width)
+                                       ? std::string(static_cast<size_t>(width), '*')
+                                       : std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+      EXPECT_EQ(std::string(field, static_cast<size_t>(width)), expected) << v << " I" << width;
+    }
+}
+
+}  // namespace
+}  // namespace kova
