@@ -21,7 +21,8 @@ class DailySimulation {
         w_(state.weather),
         run_(run),
         measured_(measured),
-        sink_(sink) {}
+        sink_(sink),
+        solarYear_(state.station.latitudeTerms) {}
 
   void run() {
     resetRunState(s_);
@@ -62,7 +63,7 @@ class DailySimulation {
     w_.snowMelt = 0.0f;
     w_.surfaceTemperature = nextSurfaceTemperature(w_);
     if (updateSnowPack(w_)) generateRainErosivity(station_, clock_.month, s_.streams, w_);
-    const SolarDay solar = computeSolarDay(station_.latitudeTerms, d);
+    const SolarDay solar = solarYear_.day(d);
     w_.dayLength = solar.dayLength;
     w_.maxRadiation = solar.maxRadiation;
     sink_.day(clock_, w_);
@@ -155,6 +156,7 @@ class DailySimulation {
   const RunParameters& run_;
   MeasuredDaySource* measured_;  // null once the measured file has ended
   DaySink& sink_;
+  const SolarYear solarYear_;
   int searchMonth_ = 1;
 };
 

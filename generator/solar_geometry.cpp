@@ -29,4 +29,8 @@ SolarDay computeSolarDay(const LatitudeTerms& latitude, int dayOfYear) {
   return {dayLength, maxRadiation};
 }
 
+SolarYear::SolarYear(const LatitudeTerms& latitude) : latitude_(latitude) {
+  for (int d = 1; d <= kDays; ++d) days_[static_cast<std::size_t>(d - 1)] = computeSolarDay(latitude, d);
+}
+
 }  // namespace kova

@@ -288,36 +288,69 @@ void appendRealByText(std::string& out, float value, int width, int decimals) {
   appendRightJustified(out, text, width);
 }
 
-// Right-justifies the text [first, last) in the field, or fills it with
-// asterisks when it is longer.
-void putRightJustified(char* field, const char* first, const char* last, int width) {
-  const auto n = static_cast<size_t>(last - first);
-  const auto w = static_cast<size_t>(width);
-  if (n > w) {
-    std::memset(field, '*', w);
-    return;
+// Two-digit groups "00" to "99".
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+template <typename Unsigned>
+int decimalDigitCount(Unsigned v) {
+  int n = 1;
+  while (v >= 10u) {
+    v /= 10u;
+    ++n;
   }
-  std::memset(field, ' ', w - n);
-  std::memcpy(field + (w - n), first, n);
+  return n;
 }
 
-// Decimal digits of v written backwards, ending at `end`; at least one.
+// Writes the `count` lowest decimal digits of v backwards, ending at `end`;
+// returns where they start.
 template <typename Unsigned>
-char* putDigitsBefore(char* end, Unsigned v) {
-  do {
-    *--end = static_cast<char>('0' + v % 10u);
-    v /= 10u;
-  } while (v != 0);
+char* putDigitsBefore(char* end, Unsigned v, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<unsigned>(v % 100u) * 2u;
+    v /= 100u;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (count == 1) *--end = static_cast<char>('0' + v % 10u);
   return end;
 }
 
-// The text of "%.*f" with D decimals (the point last when D = 0) of a
-// magnitude below 10^9, written backwards to end at `end`. `magnitude`
-// times 10^D is exact in double (see formatFixed); it is rounded to an
-// integer ties to even, as nearbyint in the default rounding mode does:
-// below 2^52 adding and taking away 2^52 leaves exactly that integer.
-template <int D>
-char* putFixedBefore(char* end, double magnitude, bool negative, bool& integerPartIsZero) {
+void putAsterisks(char* field, int width) { std::memset(field, '*', static_cast<size_t>(width)); }
+
+// The columns left of a right-justified text become blanks, unless the
+// caller's field is blank already.
+template <bool kFieldBlank>
+void blankBefore(char* field, char* text) {
+  if constexpr (!kFieldBlank) {
+    while (field < text) *field++ = ' ';
+  }
+}
+
+template <bool kFieldBlank>
+void putIntegerField(char* field, std::int32_t value, int width) {
+  if (width <= 0) return;
+  const bool negative = value < 0;
+  const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const int digits = decimalDigitCount(magnitude);
+  if (digits + (negative ? 1 : 0) > width) {
+    putAsterisks(field, width);
+    return;
+  }
+  char* p = putDigitsBefore(field + width, magnitude, digits);
+  if (negative) *--p = '-';
+  blankBefore<kFieldBlank>(field, p);
+}
+
+// "%.*f" of the float's exact value with D decimals (the point last when
+// D = 0), right-justified, for a magnitude below 10^9. As in formatFixed,
+// magnitude * 10^D is exact in double and is rounded to an integer ties to
+// even, as nearbyint does in the default rounding mode: below 2^52, adding
+// and taking away 2^52 leaves exactly that integer.
+template <int D, bool kFieldBlank>
+void putFixedField(char* field, double magnitude, bool negative, int width) {
   constexpr std::uint64_t kUnit = [] {
     std::uint64_t u = 1;
     for (int k = 0; k < D; ++k) u *= 10;
@@ -326,40 +359,39 @@ char* putFixedBefore(char* end, double magnitude, bool negative, bool& integerPa
   const double scaled = magnitude * static_cast<double>(kUnit);
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : std::nearbyint(scaled);
   const auto digits = static_cast<std::uint64_t>(rounded);
-  std::uint64_t integerPart = digits / kUnit;
-  char* p = end;
+  const std::uint64_t integerPart = digits / kUnit;
+  int integerDigits = decimalDigitCount(integerPart);
+  int length = (negative ? 1 : 0) + integerDigits + 1 + D;
+  if (length > width) {
+    // Drop the zero before the point of a magnitude below 1 when short of
+    // room; with d = 0 that zero is the only digit and stays.
+    if (D == 0 || integerPart != 0 || length - 1 > width) {
+      putAsterisks(field, width);
+      return;
+    }
+    integerDigits = 0;
+  }
+  char* p = field + width;
   if constexpr (D > 0) {
-    std::uint64_t fraction = digits % kUnit;
-    for (int k = 0; k < D; ++k) {
-      *--p = static_cast<char>('0' + fraction % 10u);
-      fraction /= 10u;
+    const std::uint64_t fraction = digits - integerPart * kUnit;
+    if constexpr (kUnit <= 0xFFFFFFFFu) {
+      p = putDigitsBefore(p, static_cast<std::uint32_t>(fraction), D);
+    } else {
+      p = putDigitsBefore(p, fraction, D);
     }
   }
   *--p = '.';
-  integerPartIsZero = integerPart == 0;
   if (integerPart <= 0xFFFFFFFFu) {
-    p = putDigitsBefore(p, static_cast<std::uint32_t>(integerPart));
+    p = putDigitsBefore(p, static_cast<std::uint32_t>(integerPart), integerDigits);
   } else {
-    p = putDigitsBefore(p, integerPart);
+    p = putDigitsBefore(p, integerPart, integerDigits);
   }
   if (negative) *--p = '-';
-  return p;
+  blankBefore<kFieldBlank>(field, p);
 }
 
-}  // namespace
-
-void putInteger(char* field, std::int32_t value, int width) {
-  if (width <= 0) return;
-  char buf[16];
-  char* end = buf + sizeof buf;
-  const std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char* p = putDigitsBefore(end, magnitude);
-  if (value < 0) *--p = '-';
-  putRightJustified(field, p, end, width);
-}
-
-void putReal(char* field, float value, int width, int decimals) {
+template <bool kFieldBlank>
+void putRealField(char* field, float value, int width, int decimals) {
   if (width <= 0) return;
   const double magnitude = std::fabs(static_cast<double>(value));
   // Not-a-number fails the comparison and takes the general path.
@@ -370,38 +402,29 @@ void putReal(char* field, float value, int width, int decimals) {
     return;
   }
   if (width <= 9 && magnitude >= kPowersOfTen[width]) {
-    std::memset(field, '*', static_cast<size_t>(width));
+    putAsterisks(field, width);
     return;
   }
-  char buf[32];
-  char* end = buf + sizeof buf;
   const bool negative = std::signbit(value);  // as printf: -0.001 gives -0.00
-  bool zero = false;
-  char* p = nullptr;
   switch (decimals) {
-    case 0: p = putFixedBefore<0>(end, magnitude, negative, zero); break;
-    case 1: p = putFixedBefore<1>(end, magnitude, negative, zero); break;
-    case 2: p = putFixedBefore<2>(end, magnitude, negative, zero); break;
-    case 3: p = putFixedBefore<3>(end, magnitude, negative, zero); break;
-    case 4: p = putFixedBefore<4>(end, magnitude, negative, zero); break;
-    case 5: p = putFixedBefore<5>(end, magnitude, negative, zero); break;
-    case 6: p = putFixedBefore<6>(end, magnitude, negative, zero); break;
-    case 7: p = putFixedBefore<7>(end, magnitude, negative, zero); break;
-    case 8: p = putFixedBefore<8>(end, magnitude, negative, zero); break;
-    default: p = putFixedBefore<9>(end, magnitude, negative, zero); break;
+    case 0: putFixedField<0, kFieldBlank>(field, magnitude, negative, width); break;
+    case 1: putFixedField<1, kFieldBlank>(field, magnitude, negative, width); break;
+    case 2: putFixedField<2, kFieldBlank>(field, magnitude, negative, width); break;
+    case 3: putFixedField<3, kFieldBlank>(field, magnitude, negative, width); break;
+    case 4: putFixedField<4, kFieldBlank>(field, magnitude, negative, width); break;
+    case 5: putFixedField<5, kFieldBlank>(field, magnitude, negative, width); break;
+    case 6: putFixedField<6, kFieldBlank>(field, magnitude, negative, width); break;
+    case 7: putFixedField<7, kFieldBlank>(field, magnitude, negative, width); break;
+    case 8: putFixedField<8, kFieldBlank>(field, magnitude, negative, width); break;
+    default: putFixedField<9, kFieldBlank>(field, magnitude, negative, width); break;
   }
-  if (end - p > width && decimals > 0 && zero) {
-    // Drop the zero before the point of a magnitude below 1 when short of
-    // room; with d = 0 that zero is the only digit and stays.
-    if (negative) {
-      p[1] = '-';
-      p += 1;
-    } else {
-      p += 1;
-    }
-  }
-  putRightJustified(field, p, end, width);
 }
+
+}  // namespace
+
+void putInteger(char* field, std::int32_t value, int width) { putIntegerField<false>(field, value, width); }
+
+void putReal(char* field, float value, int width, int decimals) { putRealField<false>(field, value, width, decimals); }
 
 void appendInteger(std::string& out, std::int32_t value, int width) {
   if (width <= 0) return;
@@ -422,9 +445,11 @@ namespace {
 // Records up to this long are filled on the stack before they are written.
 constexpr size_t kStackRecordBytes = 512;
 
-// One data item's field, exactly `width` characters at `field`: a value of
-// another kind than the item's is converted (a real is truncated toward
-// zero for an I item; a text gives 0 for a number, "?" for an A item).
+// One data item's field, exactly `width` characters at `field` (blank
+// already when kFieldBlank): a value of another kind than the item's is
+// converted (a real is truncated toward zero for an I item; a text gives 0
+// for a number, "?" for an A item).
+template <bool kFieldBlank>
 void putField(char* field, Kind kind, int width, int decimals, const FieldValue& v) {
   if (kind == Kind::kText) {
     const std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
@@ -437,15 +462,15 @@ void putField(char* field, Kind kind, int width, int decimals, const FieldValue&
     }
   } else if (kind == Kind::kInteger) {
     if (v.kind() == FieldValue::Kind::kInteger) {
-      putInteger(field, v.integer(), width);
+      putIntegerField<kFieldBlank>(field, v.integer(), width);
     } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
-      putInteger(field, static_cast<std::int32_t>(x), width);  // truncated toward zero
+      putIntegerField<kFieldBlank>(field, static_cast<std::int32_t>(x), width);  // truncated toward zero
     } else if (width > 0) {
       std::memset(field, '*', static_cast<size_t>(width));  // no integer holds it
     }
   } else {
     const float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
-    putReal(field, x, width, decimals);
+    putRealField<kFieldBlank>(field, x, width, decimals);
   }
 }
 
@@ -553,7 +578,7 @@ void Layout::fillPlan(char* out, std::span<const FieldValue> values) const {
   std::memcpy(out, plan_->text.data(), plan_->text.size());
   const PlannedField* field = plan_->fields.data();
   for (const FieldValue& v : values) {
-    putField(out + field->offset, field->kind, field->width, field->decimals, v);
+    putField<true>(out + field->offset, field->kind, field->width, field->decimals, v);
     ++field;
   }
 }
@@ -666,7 +691,7 @@ void Layout::formatItemByItem(std::string& out, std::span<const FieldValue> valu
         if (item.kind == Kind::kText && w == 0)
           w = static_cast<int>((v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?")).size());
         field.resize(static_cast<size_t>(std::max(w, 0)));
-        putField(field.data(), item.kind, w, item.decimals, v);
+        putField<false>(field.data(), item.kind, w, item.decimals, v);
         record.put(field);
         break;
       }

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/floating_point_mode.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
 #include "stream_control.h"
 
 namespace kova {
@@ -47,6 +57,37 @@ TEST(ComputeSolarDay, MidLatitudeByHand) {
     EXPECT_NEAR(wide(s.dayLength), c.dayLength, 1e-3) << "day " << c.day;
     EXPECT_NEAR(wide(s.maxRadiation), c.maxRadiation, 1e-3) << "day " << c.day;
   }
+}
+
+bool sameBits(const SolarDay& a, const SolarDay& b) {
+  return std::memcmp(&a.dayLength, &b.dayLength, sizeof(float)) == 0 &&
+         std::memcmp(&a.maxRadiation, &b.maxRadiation, sizeof(float)) == 0;
+}
+
+// The table holds computeSolarDay's results by construction; this checks
+// the indexing and the days outside the table, for latitudes every 0.05
+// degree and the odd ones a site file can hold, in the default
+// floating-point mode and in the program's.
+TEST(SolarYear, EveryDayEqualsTheDirectComputation) {
+  std::vector<float> latitudes = {0.0f, -0.0f, 90.0f, -90.0f, 89.999f, 66.56f, -66.56f, 123.0f, -1.0e6f,
+                                  std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                  1.0e-40f};
+  for (int k = -1800; k <= 1800; ++k) latitudes.push_back(static_cast<float>(k) * 0.05f);
+#if defined(__x86_64__) || defined(__i386__)
+  const unsigned savedMode = _mm_getcsr();
+#endif
+  for (int mode = 0; mode < 2; ++mode) {
+    if (mode == 1) setFloatingPointMode();
+    for (float latitude : latitudes) {
+      const LatitudeTerms terms = setLatitudeTerms(latitude);
+      const SolarYear year(terms);
+      for (int d = -20; d <= 380; ++d)
+        ASSERT_TRUE(sameBits(year.day(d), computeSolarDay(terms, d))) << "latitude " << latitude << ", day " << d;
+    }
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_setcsr(savedMode);
+#endif
 }
 
 TEST(SetLatitudeTerms, DividesByTheDegreeConstant) {
