@@ -7,6 +7,7 @@
 
 #include "app/run_loop.h"
 #include "app/sharded_run.h"
+#include "inputs/input_check.h"
 #include "reports/run_banner.h"
 
 namespace kova {
@@ -34,6 +35,8 @@ constexpr Option kOptions[] = {
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
     {"", "--version", "", "show the version and the build's compiler, and exit",
      [](CommandLine& line, const std::string&) { line.version = true; }},
+    {"", "--check", "", "read every input of every run, report each field and warn on doubtful ones; write nothing",
+     [](CommandLine& line, const std::string&) { line.check = true; }},
 };
 
 constexpr std::string_view kDescription = R"(
@@ -67,6 +70,8 @@ Exit status:
   0  every run finished
   1  an output file could not be written, or another system failure
   2  bad or missing input, or a command line that is not understood
+With --check: 0 when the inputs are clean, 1 with warnings only, 2 with
+errors (a file missing or unreadable, or a value a run would stop on).
 )";
 
 // The short name where there is one, so that the usage fits one line.
@@ -113,6 +118,16 @@ const Option* findOption(std::string_view name) {
   for (const Option& o : kOptions)
     if (name == o.longName || (!o.shortName.empty() && name == o.shortName)) return &o;
   return nullptr;
+}
+
+// The report on `out`; each error also on `err`, in the form of a stop.
+int runInputCheck(std::ostream& out, std::ostream& err) {
+  const InputCheck check = checkInputs(std::filesystem::current_path());
+  for (const std::string& line : check.report) out << line << "\n";
+  out.flush();
+  for (const InputCheck::Finding& f : check.findings)
+    if (f.severity == InputCheck::Severity::kError) err << "kova: " << f.where << ": " << f.what << "\n";
+  return check.exitStatus();
 }
 
 }  // namespace
@@ -186,6 +201,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
   }
   out.flush();
+  if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
   if (shard) return runShard(*shard);
   return runProgram();

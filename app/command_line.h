@@ -16,6 +16,7 @@ inline constexpr int kExitUsageError = 2;     // bad or missing input, or a comm
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool check = false;     // read and report the inputs, run nothing
   std::string directory;  // where to run; empty for the current directory
   std::string shard;      // --shard K/N as given; empty: every run
   std::string shards;     // --shards N as given, for --list

@@ -831,4 +831,31 @@ ReadResult Layout::readFrom(RecordSource& source, std::span<const FieldTarget> t
   }
 }
 
+std::vector<Layout::FieldColumns> Layout::fieldColumns() const {
+  std::vector<FieldColumns> fields;
+  int pos = 0;  // columns taken so far
+  for (const Item& item : items_) {
+    switch (item.kind) {
+      case Kind::kSkip:
+        pos += item.width;
+        break;
+      case Kind::kTab:
+        pos = item.width > 0 ? item.width - 1 : 0;
+        break;
+      case Kind::kLiteral:
+        pos += static_cast<int>(item.literal.size());
+        break;
+      case Kind::kNewRecord:
+        return fields;
+      case Kind::kInteger:
+      case Kind::kReal:
+      case Kind::kText:
+        fields.push_back({item.kind, pos + 1, item.width, item.decimals});
+        pos += item.width;
+        break;
+    }
+  }
+  return fields;
+}
+
 }  // namespace kova

@@ -132,6 +132,17 @@ class Layout {
     bool isData() const { return kind == Kind::kInteger || kind == Kind::kReal || kind == Kind::kText; }
   };
 
+  // Where a read takes the data items of one record from: the items before
+  // the first / or the end of the layout, in order, with their columns
+  // (from 1). For reports about a record; A without width gets width 0.
+  struct FieldColumns {
+    Item::Kind kind;
+    int firstColumn;
+    int width;
+    int decimals;
+  };
+  std::vector<FieldColumns> fieldColumns() const;
+
  private:
   class RecordSource;
   ReadResult readFrom(RecordSource& source, std::span<const FieldTarget> targets) const;
