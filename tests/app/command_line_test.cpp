@@ -108,7 +108,7 @@ TEST_P(CommandLineUsageError, ExitsTwoWithTheUsageOnStandardError) {
   EXPECT_EQ(runCommandLine(GetParam().arguments, out, err), kExitUsageError);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), GetParam().firstLine +
-                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n(kova --help shows more)\n");
+                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version] [--check]\n(kova --help shows more)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
