@@ -35,7 +35,7 @@ constexpr Option kOptions[] = {
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
     {"", "--version", "", "show the version and the build's compiler, and exit",
      [](CommandLine& line, const std::string&) { line.version = true; }},
-    {"", "--check", "", "read every input of every run, report each field and warn on doubtful ones; write nothing",
+    {"", "--check", "", "report each input field as a run reads it; write nothing",
      [](CommandLine& line, const std::string&) { line.check = true; }},
 };
 
@@ -81,10 +81,20 @@ std::string optionSynopsis(const Option& o) {
   return s + "]";
 }
 
+// The synopsis, wrapped to 80 columns under the program name.
 std::string usageLine() {
-  std::string line = "usage: kova";
-  for (const Option& o : kOptions) line += " " + optionSynopsis(o);
-  return line + "\n";
+  std::string text = "usage: kova";
+  size_t lineStart = 0;
+  for (const Option& o : kOptions) {
+    const std::string item = optionSynopsis(o);
+    if (text.size() - lineStart + 1 + item.size() > 80) {
+      text += "\n";
+      lineStart = text.size();
+      text += "           ";
+    }
+    text += " " + item;
+  }
+  return text + "\n";
 }
 
 std::string helpText() {

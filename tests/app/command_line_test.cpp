@@ -69,7 +69,8 @@ TEST(CommandLine, HelpShowsUsageFilesAndExitStatuses) {
   EXPECT_EQ(runCommandLine({"--help"}, out, err), kExitSuccess);
   EXPECT_EQ(err.str(), "");
   const std::string help = out.str();
-  EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n")) << help;
+  EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n"
+                              "            [--check]\n")) << help;
   for (const char* part : {"-C, --directory DIR", "KOVARUN.DAT", "KOVAFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
                            "Exit status:\n  0  every run finished\n  1  an output file could not be written",
                            "  2  bad or missing input"})
@@ -108,7 +109,8 @@ TEST_P(CommandLineUsageError, ExitsTwoWithTheUsageOnStandardError) {
   EXPECT_EQ(runCommandLine(GetParam().arguments, out, err), kExitUsageError);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), GetParam().firstLine +
-                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version] [--check]\n(kova --help shows more)\n");
+                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n"
+                           "            [--check]\n(kova --help shows more)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
