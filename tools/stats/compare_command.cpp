@@ -104,7 +104,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
 }  // namespace
 
 const Subcommand kCompareCommand = {"compare",
-                                    "observed against generated: monthly table, spells, tests, extremes; CSV and SVG",
+                                    "observed against generated: monthly table, spells, tests, extremes",
                                     kCompareUsage, true, runCompare};
 
 }  // namespace kova::stats

@@ -226,9 +226,9 @@ void interannualSection(std::string& out, const ValidationResults& r) {
     out += "Annual totals need two complete years on each side.\n";
   }
   out += "The observed values rest on " + std::to_string(r.observedCompleteYears) +
-         " complete years. A daily generator driven by monthly\n"
-         "statistics that stay the same from year to year tends to give too little\n"
-         "year-to-year variation.\n";
+         " complete years.\n"
+         "A daily generator driven by monthly statistics that stay the same from year\n"
+         "to year tends to give too little year-to-year variation.\n";
 }
 
 void extremesSection(std::string& out, const ValidationResults& r) {
