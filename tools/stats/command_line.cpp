@@ -16,6 +16,7 @@ const Subcommand* const kSubcommands[] = {
     &kCompareCommand,
     &kInitCommand,
     &kScenarioCommand,
+    &kExportCommand,
 };
 
 constexpr const char* kIntroduction = R"(usage: kova-stats SUBCOMMAND [options] ARGUMENTS

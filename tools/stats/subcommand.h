@@ -32,5 +32,6 @@ extern const Subcommand kDeriveCommand;
 extern const Subcommand kCompareCommand;
 extern const Subcommand kInitCommand;
 extern const Subcommand kScenarioCommand;
+extern const Subcommand kExportCommand;
 
 }  // namespace kova::stats

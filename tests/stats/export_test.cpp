@@ -1,0 +1,307 @@
+#include "tools/stats/export.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/run_directory.h"
+#include "textio/layout.h"
+#include "tools/stats/command_line.h"
+#include "tools/stats/netcdf_writer.h"
+#include "tools/stats/stats_error.h"
+
+#ifdef KOVA_HAVE_NETCDF
+#include <netcdf.h>
+#endif
+
+namespace kova::stats {
+namespace {
+
+using kova::testing::RunDirectory;
+
+const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun stats(const std::vector<std::string>& arguments) {
+  std::ostringstream out, err;
+  int status = runStatsTool(arguments, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The Seattle station run for `years` years from the given month and day,
+// under the run name `name`.
+void runSeattle(const RunDirectory& dir, const std::string& name, int years, int month, int day) {
+  dir.copyFrom(kSeattle);
+  std::vector<std::string> site = dir.lines("SEATTLE.SIT");
+  char line[40];
+  std::snprintf(line, sizeof line, "%4d2012%4d%4d   0   0   0   0", years, month, day);
+  site[3] = line;
+  dir.write("SEATTLE.SIT", site);
+  dir.write("KOVARUN.DAT", {"'" + name + "' 1 1 1", "'STOP' 0 0 0"});
+  RunDirectory::Result r = dir.run();
+  ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+}
+
+const std::string kPlain = "  1990   3   5 12.35 -3.50-11.25  0.00  0.80  4.00";
+
+TEST(DailyOutputFile, ReadsValuesAsteriskFieldsAndTheTrailer) {
+  const std::string trailer = "  1990   1  15  12.3  -3.5-100.0   1.2  0.80   4.0" + std::string(29, ' ') +
+                              kova::testing::padded("", 16) + "FARM" + "  LAT=  41.00  LONG= -93.50  ELEV=  250.0 m"
+                              "  Y-M-D   2026   12   22";
+  DailyOutput d = parseDailyOutput("f.dly", {trailer, "  1990   1  16******  5.00  1.00  0.00  0.50  2.00", ""});
+  ASSERT_EQ(d.dates.size(), 2u);
+  EXPECT_EQ(d.dates[1], (Date{1990, 1, 16}));
+  EXPECT_FLOAT_EQ(*d.column(DailyColumn::kTmin)[0], -100.0f);
+  EXPECT_FALSE(d.column(DailyColumn::kRadiation)[1].has_value());
+  EXPECT_EQ(d.text[static_cast<size_t>(DailyColumn::kTmax)][1], "5.00");
+  ASSERT_TRUE(d.trailer.has_value());
+  EXPECT_EQ(d.trailer->runName, "FARM");
+  EXPECT_FLOAT_EQ(*d.trailer->latitude, 41.0f);
+  EXPECT_FLOAT_EQ(*d.trailer->longitude, -93.5f);
+  EXPECT_FLOAT_EQ(*d.trailer->elevation, 250.0f);
+}
+
+TEST(DailyOutputFile, MistakesNameTheLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "f.dly, line 1: no daily record"},
+      {{kPlain, "  1990   3   6  1.00"}, "line 2: record of 20 characters"},
+      {{"  1990  13   5 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 1: date 1990 13 5 is not a calendar date"},
+      {{"  1990   2  29 12.35 -3.50-11.25  0.00  0.80  4.00"}, "is not a calendar date"},
+      {{kPlain, kPlain}, "line 2: date 1990-03-05 does not follow 1990-03-05"},
+      {{"  19x0   3   5 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 1: year (columns 3-6) is not a number"},
+      {{"  1990   3   5 12.35 -3.50-11.25  a.00  0.80  4.00"}, "line 1: columns 33-38 are not a number"},
+      {{kPlain, "", "  1990   3   6 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 2: blank record"},
+  };
+  for (const Case& c : cases) {
+    try {
+      parseDailyOutput("f.dly", c.lines);
+      ADD_FAILURE() << "no error for " << c.expected;
+    } catch (const StatsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ExportCsv, OneRowPerDayWithTheDlyValuesAndLfLineEnds) {
+  RunDirectory dir("export-csv");
+  runSeattle(dir, "FARM", 2, 1, 1);
+  ToolRun r = stats({"export", (dir.path() / "FARM.DLY").string(), "--csv", (dir.path() / "farm.csv").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("station FARM (731 days from 2012-01-01 to 2013-12-31; position from station trailer"),
+            std::string::npos)
+      << r.out;
+  const std::string csv = dir.read("farm.csv");
+  EXPECT_EQ(csv.find('\r'), std::string::npos);
+  const std::vector<std::string> rows = dir.lines("farm.csv");
+  const std::vector<std::string> dly = dir.lines("FARM.DLY");
+  ASSERT_EQ(rows.size(), dly.size() + 1);
+  EXPECT_EQ(rows[0],
+            "date,precipitation_mm,tmax_c,tmin_c,radiation_mj_m2,relative_humidity_fraction,wind_speed_m_s");
+  auto field = [](const std::string& line, size_t first) {
+    std::string f = line.substr(first - 1, 6);
+    f.erase(0, f.find_first_not_of(' '));
+    return f;
+  };
+  for (size_t k = 0; k < dly.size(); ++k) {
+    const std::string& d = dly[k];
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", std::stoi(d.substr(2, 4)), std::stoi(d.substr(6, 4)),
+                  std::stoi(d.substr(10, 4)));
+    const std::string expected = std::string(date) + "," + field(d, 33) + "," + field(d, 21) + "," + field(d, 27) +
+                                 "," + field(d, 15) + "," + field(d, 39) + "," + field(d, 45);
+    ASSERT_EQ(rows[k + 1], expected) << "record " << k + 1;
+  }
+}
+
+TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
+  RunDirectory dir("export-site");
+  runSeattle(dir, "LATE", 1, 2, 1);  // starts in February: no trailer
+  ExportStation s = readExportStation((dir.path() / "LATE.DLY").string());
+  EXPECT_FALSE(s.daily.trailer.has_value());
+  EXPECT_EQ(s.name, "LATE");
+  EXPECT_FLOAT_EQ(s.latitude, 47.44f);
+  EXPECT_FLOAT_EQ(s.longitude, -122.31f);
+  EXPECT_FLOAT_EQ(s.elevation, 113.0f);
+  EXPECT_NE(s.positionSource.find("SEATTLE.SIT"), std::string::npos);
+
+  RunDirectory alone("export-alone");
+  alone.write("LATE.DLY", dir.lines("LATE.DLY"));
+  try {
+    readExportStation((alone.path() / "LATE.DLY").string());
+    FAIL();
+  } catch (const StatsError& e) {
+    EXPECT_NE(std::string(e.what()).find("no station position"), std::string::npos) << e.what();
+  }
+}
+
+TEST(ExportCommand, UsageMistakes) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"export", "--csv", "x.csv"}, "export needs at least one .DLY file"},
+      {{"export", "a.dly"}, "export writes one of --csv FILE or --netcdf FILE"},
+      {{"export", "a.dly", "--csv", "x", "--netcdf", "y"}, "export writes one of --csv FILE or --netcdf FILE"},
+      {{"export", "a.dly", "b.dly", "--csv", "x", "--names", "A"}, "--names gives 1 names for 2 files"},
+      {{"export", "a.dly", "--tsv", "x"}, "unknown option --tsv"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = stats(c.arguments);
+    EXPECT_EQ(r.status, kExitUsageError) << c.expected;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+  }
+  ToolRun missing = stats({"export", "/nonexistent/A.DLY", "--csv", "x.csv"});
+  EXPECT_EQ(missing.status, kExitInputError);
+  EXPECT_NE(missing.err.find("/nonexistent/A.DLY: no such file"), std::string::npos);
+}
+
+TEST(ExportCommand, TwoFilesOfOneStationNeedNamesOfTheirOwn) {
+  RunDirectory a("export-same-a"), b("export-same-b");
+  runSeattle(a, "FARM", 1, 1, 1);
+  runSeattle(b, "FARM", 1, 1, 1);
+  const std::string fa = (a.path() / "FARM.DLY").string(), fb = (b.path() / "FARM.DLY").string();
+  ToolRun same = stats({"export", fa, fb, "--csv", (a.path() / "x.csv").string()});
+  EXPECT_EQ(same.status, kExitInputError);
+  EXPECT_NE(same.err.find("--names gives each file a name of its own"), std::string::npos) << same.err;
+  ToolRun named = stats({"export", fa, fb, "--csv", (a.path() / "x.csv").string(), "--names", "FARM,FARM B"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::vector<std::string> rows = a.lines("x.csv");
+  EXPECT_EQ(rows[0].substr(0, 13), "station,date,");
+  EXPECT_EQ(rows.size(), 1u + 2u * 366u);
+  EXPECT_EQ(rows[367].substr(0, 18), "FARM B,2012-01-01,");
+}
+
+#ifdef KOVA_HAVE_NETCDF
+
+std::string textAttribute(int nc, int var, const char* name) {
+  size_t length = 0;
+  if (nc_inq_attlen(nc, var, name, &length) != NC_NOERR) return "<none>";
+  std::string value(length, '\0');
+  EXPECT_EQ(nc_get_att_text(nc, var, name, value.data()), NC_NOERR);
+  return value;
+}
+
+float dlyValue(const std::string& line, size_t first, bool& asterisks) {
+  std::string f = line.substr(first - 1, 6);
+  asterisks = f.find('*') != std::string::npos;
+  float v = 0.0f;
+  EXPECT_TRUE(asterisks || parseRealField(f, 0, v)) << f;
+  return v;
+}
+
+TEST(ExportNetcdf, ValuesEqualTheDlyAndTheAttributesFollowCf) {
+  RunDirectory a("export-nc-a"), b("export-nc-b");
+  runSeattle(a, "FARM", 2, 1, 1);
+  runSeattle(b, "LATE", 1, 7, 1);  // a shorter series, without a trailer
+  // A field too wide for its columns, as kova writes it.
+  std::vector<std::string> farm = a.lines("FARM.DLY");
+  farm[40].replace(20, 6, "******");
+  a.write("FARM.DLY", farm);
+  const std::string nc = (a.path() / "out.nc").string();
+  ToolRun r = stats({"export", (a.path() / "FARM.DLY").string(), (b.path() / "LATE.DLY").string(), "--netcdf", nc});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  int id = 0;
+  ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
+  EXPECT_EQ(textAttribute(id, NC_GLOBAL, "Conventions"), "CF-1.8");
+  EXPECT_EQ(textAttribute(id, NC_GLOBAL, "featureType"), "timeSeries");
+  int timeDim = 0, stationDim = 0;
+  size_t days = 0, stationCount = 0;
+  ASSERT_EQ(nc_inq_dimid(id, "time", &timeDim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(id, "station", &stationDim), NC_NOERR);
+  nc_inq_dimlen(id, timeDim, &days);
+  nc_inq_dimlen(id, stationDim, &stationCount);
+  EXPECT_EQ(days, 731u);
+  EXPECT_EQ(stationCount, 2u);
+
+  int timeVar = 0;
+  ASSERT_EQ(nc_inq_varid(id, "time", &timeVar), NC_NOERR);
+  EXPECT_EQ(textAttribute(id, timeVar, "units"), "days since 2012-01-01 00:00:00");
+  EXPECT_EQ(textAttribute(id, timeVar, "calendar"), "standard");
+  EXPECT_EQ(textAttribute(id, timeVar, "standard_name"), "time");
+  std::vector<double> time(days);
+  ASSERT_EQ(nc_get_var_double(id, timeVar, time.data()), NC_NOERR);
+  for (size_t k = 0; k < days; ++k) ASSERT_EQ(time[k], static_cast<double>(k));
+
+  int nameVar = 0, latVar = 0, lonVar = 0;
+  ASSERT_EQ(nc_inq_varid(id, "station_name", &nameVar), NC_NOERR);
+  EXPECT_EQ(textAttribute(id, nameVar, "cf_role"), "timeseries_id");
+  char names[2][4] = {};
+  ASSERT_EQ(nc_get_var_text(id, nameVar, &names[0][0]), NC_NOERR);
+  EXPECT_EQ(std::string(names[0], 4), "FARM");
+  EXPECT_EQ(std::string(names[1], 4), "LATE");
+  ASSERT_EQ(nc_inq_varid(id, "lat", &latVar), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(id, "lon", &lonVar), NC_NOERR);
+  EXPECT_EQ(textAttribute(id, latVar, "units"), "degrees_north");
+  EXPECT_EQ(textAttribute(id, lonVar, "units"), "degrees_east");
+  float lat[2] = {}, lon[2] = {};
+  nc_get_var_float(id, latVar, lat);
+  nc_get_var_float(id, lonVar, lon);
+  EXPECT_FLOAT_EQ(lat[1], 47.44f);
+  EXPECT_FLOAT_EQ(lon[0], -122.31f);
+
+  struct Expected {
+    const char* name;
+    const char* standardName;
+    const char* units;
+    const char* cellMethods;
+    size_t column;  // first column in the .DLY record
+  };
+  const Expected variables[] = {
+      {"precipitation", "lwe_thickness_of_precipitation_amount", "mm", "time: sum", 33},
+      {"tmax", "air_temperature", "degC", "time: maximum", 21},
+      {"tmin", "air_temperature", "degC", "time: minimum", 27},
+      {"radiation", "integral_wrt_time_of_surface_downwelling_shortwave_flux_in_air", "MJ m-2", "time: sum", 15},
+      {"relative_humidity", "relative_humidity", "1", "time: mean", 39},
+      {"wind_speed", "wind_speed", "m s-1", "time: mean", 45},
+  };
+  const std::vector<std::string> dly[2] = {a.lines("FARM.DLY"), b.lines("LATE.DLY")};
+  const size_t firstDay[2] = {0, 182};  // LATE starts on 1 July 2012
+  size_t fills = 0;
+  for (const Expected& e : variables) {
+    int var = 0;
+    ASSERT_EQ(nc_inq_varid(id, e.name, &var), NC_NOERR) << e.name;
+    EXPECT_EQ(textAttribute(id, var, "standard_name"), e.standardName);
+    EXPECT_EQ(textAttribute(id, var, "units"), e.units);
+    EXPECT_EQ(textAttribute(id, var, "cell_methods"), e.cellMethods);
+    EXPECT_EQ(textAttribute(id, var, "coordinates"), "lat lon alt station_name");
+    float fill = 0.0f;
+    ASSERT_EQ(nc_get_att_float(id, var, "_FillValue", &fill), NC_NOERR);
+    EXPECT_EQ(fill, kNetcdfFill);
+    std::vector<float> values(2 * days);
+    ASSERT_EQ(nc_get_var_float(id, var, values.data()), NC_NOERR);
+    for (size_t s = 0; s < 2; ++s) {
+      for (size_t k = 0; k < days; ++k) {
+        const float got = values[s * days + k];
+        if (k < firstDay[s] || k - firstDay[s] >= dly[s].size()) {
+          ASSERT_EQ(got, fill) << e.name << " station " << s << " day " << k;
+          continue;
+        }
+        bool asterisks = false;
+        const float want = dlyValue(dly[s][k - firstDay[s]], e.column, asterisks);
+        if (asterisks) {
+          ++fills;
+          ASSERT_EQ(got, fill);
+        } else {
+          ASSERT_EQ(got, want) << e.name << " station " << s << " day " << k;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(fills, 1u);
+  nc_close(id);
+}
+
+#endif
+
+}  // namespace
+}  // namespace kova::stats

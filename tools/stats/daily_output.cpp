@@ -1,0 +1,102 @@
+#include "tools/stats/daily_output.h"
+
+#include "textio/layout.h"
+#include "tools/stats/input_lines.h"
+#include "tools/stats/stats_error.h"
+
+namespace kova::stats {
+
+namespace {
+
+constexpr size_t kPlainLength = 50;
+constexpr size_t kFirstValueColumn = 15;  // 1-based
+constexpr size_t kValueWidth = 6;
+
+std::string columns(const std::string& line, size_t first, size_t width) {
+  return first - 1 < line.size() ? line.substr(first - 1, width) : std::string();
+}
+
+bool asterisks(const std::string& field) { return field.find('*') != std::string::npos; }
+
+std::string withoutBlanks(const std::string& field) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  return s;
+}
+
+std::optional<float> trailerNumber(const std::string& line, size_t first, size_t width) {
+  std::string f = columns(line, first, width);
+  float v = 0.0f;
+  if (asterisks(f) || !parseRealField(f, 2, v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+DailyOutput readDailyOutput(const std::string& path) { return parseDailyOutput(path, readInputLines(path)); }
+
+DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::string>& lines) {
+  DailyOutput out;
+  out.source = source;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const int number = static_cast<int>(i) + 1;
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      if (i + 1 == lines.size()) break;  // a blank last line
+      throw inputError(source, number, "blank record");
+    }
+    if (line.size() < kPlainLength)
+      throw inputError(source, number,
+                       "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
+    Date d;
+    int* parts[3] = {&d.year, &d.month, &d.day};
+    const char* names[3] = {"year", "month", "day"};
+    for (size_t k = 0; k < 3; ++k) {
+      std::string f = columns(line, 3 + 4 * k, 4);
+      std::int32_t v = 0;
+      if (!parseIntegerField(f, v))
+        throw inputError(source, number, std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
+                                             std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
+      *parts[k] = v;
+    }
+    if (!isCalendarDate(d))
+      throw inputError(source, number, "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +
+                                           std::to_string(d.day) + " is not a calendar date");
+    if (!out.dates.empty() && !(out.dates.back() < d))
+      throw inputError(source, number,
+                       "date " + isoDate(d) + " does not follow " + isoDate(out.dates.back()) +
+                           " (one run per file: a second run with the same name continues the same file)");
+    out.dates.push_back(d);
+    for (size_t c = 0; c < kDailyColumns; ++c) {
+      const size_t first = kFirstValueColumn + c * kValueWidth;
+      std::string f = columns(line, first, kValueWidth);
+      if (asterisks(f)) {
+        out.values[c].push_back(std::nullopt);
+        out.text[c].push_back("");
+        continue;
+      }
+      float v = 0.0f;
+      if (!parseRealField(f, 0, v))
+        throw inputError(source, number, "columns " + std::to_string(first) + "-" +
+                                             std::to_string(first + kValueWidth - 1) + " are not a number: '" + f +
+                                             "'");
+      out.values[c].push_back(v);
+      out.text[c].push_back(withoutBlanks(f));
+    }
+    if (line.size() > kPlainLength && columns(line, 102, 4) == "LAT=") {
+      DailyTrailer t;
+      std::string name = columns(line, 80, 20);
+      size_t a = name.find_first_not_of(' ');
+      t.runName = a == std::string::npos ? "" : name.substr(a, name.find_last_not_of(' ') - a + 1);
+      t.latitude = trailerNumber(line, 106, 7);
+      t.longitude = trailerNumber(line, 120, 7);
+      t.elevation = trailerNumber(line, 134, 7);
+      out.trailer = t;
+    }
+  }
+  if (out.dates.empty()) throw inputError(source, 1, "no daily record");
+  return out;
+}
+
+}  // namespace kova::stats

@@ -1,0 +1,115 @@
+#include "tools/stats/export.h"
+
+#include <filesystem>
+
+#include "textio/layout.h"
+#include "tools/stats/input_lines.h"
+#include "tools/stats/stats_error.h"
+#include "tools/stats/working_directory.h"
+
+namespace kova::stats {
+
+namespace {
+
+// The site file's position from the working directory that holds `path`.
+bool positionFromSiteFile(const std::string& path, ExportStation& s) {
+  namespace fs = std::filesystem;
+  const fs::path dlyPath(path);
+  std::string directory = dlyPath.parent_path().string();
+  if (directory.empty()) directory = ".";
+  const std::string run = dlyPath.stem().string();
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(directory) / "KOVARUN.DAT", ec) ||
+      !fs::is_regular_file(fs::path(directory) / "KOVAFILE.DAT", ec))
+    return false;
+  for (const RunEntry& r : readRunControl(directory)) {
+    if (r.name != run) continue;
+    const ListNames lists = readFileList(directory);
+    const auto site = findEntry(readStationList((fs::path(directory) / lists.site).string()), r.site);
+    if (!site) return false;
+    const std::string siteFile = (fs::path(directory) / *site).string();
+    const std::vector<std::string> lines = readInputLines(siteFile);
+    if (lines.size() < 5) throw inputError(siteFile, static_cast<int>(lines.size()) + 1, "the site file ends before line 5");
+    float values[4] = {};
+    for (size_t k = 0; k < 4; ++k) {
+      std::string f = lines[4].size() > 8 * k ? lines[4].substr(8 * k, 8) : std::string();
+      if (!parseRealField(f, 2, values[k]))
+        throw inputError(siteFile, 5, "columns " + std::to_string(8 * k + 1) + "-" + std::to_string(8 * k + 8) +
+                                          " are not a number: '" + f + "'");
+    }
+    s.name = run;
+    s.latitude = values[0];
+    s.longitude = values[1];
+    s.elevation = values[3];
+    s.positionSource = "site file " + siteFile + " of run " + run;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ExportStation readExportStation(const std::string& path) {
+  ExportStation s;
+  s.daily = readDailyOutput(path);
+  const std::optional<DailyTrailer>& t = s.daily.trailer;
+  if (t && t->latitude && t->longitude && t->elevation) {
+    s.name = t->runName.empty() ? std::filesystem::path(path).stem().string() : t->runName;
+    s.latitude = *t->latitude;
+    s.longitude = *t->longitude;
+    s.elevation = *t->elevation;
+    s.positionSource = "station trailer of " + path;
+    return s;
+  }
+  if (positionFromSiteFile(path, s)) return s;
+  throw StatsError(path + ": no station position: the file has no station trailer (its run started after 15 "
+                   "January) and no run of that name in KOVARUN.DAT beside it leads to a site file");
+}
+
+const std::vector<ExportVariable>& exportVariables() {
+  static const std::vector<ExportVariable> kVariables = {
+      {DailyColumn::kPrecipitation, "precipitation_mm", "precipitation", "lwe_thickness_of_precipitation_amount", "mm",
+       "time: sum", "daily precipitation, rain and snow as water"},
+      {DailyColumn::kTmax, "tmax_c", "tmax", "air_temperature", "degC", "time: maximum",
+       "daily maximum air temperature"},
+      {DailyColumn::kTmin, "tmin_c", "tmin", "air_temperature", "degC", "time: minimum",
+       "daily minimum air temperature"},
+      {DailyColumn::kRadiation, "radiation_mj_m2", "radiation",
+       "integral_wrt_time_of_surface_downwelling_shortwave_flux_in_air", "MJ m-2", "time: sum",
+       "daily solar radiation"},
+      {DailyColumn::kHumidity, "relative_humidity_fraction", "relative_humidity", "relative_humidity", "1",
+       "time: mean", "daily mean relative humidity"},
+      {DailyColumn::kWindSpeed, "wind_speed_m_s", "wind_speed", "wind_speed", "m s-1", "time: mean",
+       "daily mean wind speed"},
+  };
+  return kVariables;
+}
+
+namespace {
+
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string formatExportCsv(const std::vector<ExportStation>& stations) {
+  const bool several = stations.size() > 1;
+  std::string out = several ? "station,date" : "date";
+  for (const ExportVariable& v : exportVariables()) out += std::string(",") + v.csvName;
+  out += "\n";
+  for (const ExportStation& s : stations) {
+    for (size_t d = 0; d < s.daily.dates.size(); ++d) {
+      if (several) out += csvCell(s.name) + ",";
+      out += isoDate(s.daily.dates[d]);
+      for (const ExportVariable& v : exportVariables()) out += "," + s.daily.text[static_cast<size_t>(v.column)][d];
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace kova::stats

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/stats/daily_output.h"
+
+namespace kova::stats {
+
+// One .DLY file with the station it belongs to.
+struct ExportStation {
+  std::string name;  // the run name
+  float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;  // degrees north, degrees east, metres
+  std::string positionSource;  // where the name and position were found
+  DailyOutput daily;
+};
+
+// Reads a .DLY file and finds its station: the name, latitude, longitude
+// and elevation of the station trailer (day 15 of the first year), or, when
+// the file has none (a run that started after 15 January), those of the
+// site file of the run of the same name in the working directory that holds
+// the file (KOVARUN.DAT, KOVAFILE.DAT, the site list). Throws StatsError
+// when neither is there.
+ExportStation readExportStation(const std::string& path);
+
+// How each column of a .DLY file is exported.
+struct ExportVariable {
+  DailyColumn column;
+  const char* csvName;        // column name with its unit
+  const char* netcdfName;
+  const char* standardName;   // CF standard name
+  const char* units;          // UDUNITS
+  const char* cellMethods;    // CF cell_methods over the day
+  const char* longName;
+};
+// In export order: precipitation, maximum and minimum temperature,
+// radiation, relative humidity, wind speed.
+const std::vector<ExportVariable>& exportVariables();
+
+// CSV with LF line ends: an ISO date column (after a station column when
+// there are several files), then one column per variable with its unit in
+// the name. Values are the .DLY's text; a field of asterisks is empty.
+std::string formatExportCsv(const std::vector<ExportStation>& stations);
+
+}  // namespace kova::stats
