@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -74,11 +75,14 @@ With --check: 0 when the inputs are clean, 1 with warnings only, 2 with
 errors (a file missing or unreadable, or a value a run would stop on).
 )";
 
-// The short name where there is one, so that the usage fits one line.
+// The short name where there is one, so that the usage fits one line. The
+// texts are built by appending: GCC 12 at -O3 warns (-Wrestrict, a false
+// positive) about a string literal added in front of a std::string.
 std::string optionSynopsis(const Option& o) {
-  std::string s = "[" + std::string(o.shortName.empty() ? o.longName : o.shortName);
-  if (!o.valueName.empty()) s += " " + std::string(o.valueName);
-  return s + "]";
+  std::string s = "[";
+  s.append(o.shortName.empty() ? o.longName : o.shortName);
+  if (!o.valueName.empty()) s.append(" ").append(o.valueName);
+  return s.append("]");
 }
 
 // The synopsis, wrapped to 80 columns under the program name.
@@ -102,11 +106,12 @@ std::string helpText() {
   text += kDescription;
   text += "\nOptions:\n";
   for (const Option& o : kOptions) {
-    std::string names = o.shortName.empty() ? "    " : std::string(o.shortName) + ", ";
-    names += o.longName;
-    if (!o.valueName.empty()) names += " " + std::string(o.valueName);
-    names.resize(std::max<size_t>(names.size() + 2, 22), ' ');
-    text += "  " + names + std::string(o.help) + "\n";
+    std::string names = "  ";
+    names.append(o.shortName.empty() ? "    " : std::string(o.shortName).append(", "));
+    names.append(o.longName);
+    if (!o.valueName.empty()) names.append(" ").append(o.valueName);
+    names.resize(std::max<size_t>(names.size() + 2, 24), ' ');
+    text.append(names).append(o.help).append("\n");
   }
   text += kFilesAndStatuses;
   return text;

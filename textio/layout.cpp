@@ -257,7 +257,7 @@ void appendRealByText(std::string& out, float value, int width, int decimals) {
     return;
   }
   if (width <= 0) return;
-  const double exact = value;  // a float converts to double exactly
+  const double exact = static_cast<double>(value);  // a float converts to double exactly
   const double limit = width <= 9 ? kPowersOfTen[width] : std::pow(10.0, width);
   if (decimals < 0 || std::fabs(exact) >= limit) {
     appendAsterisks(out, width);

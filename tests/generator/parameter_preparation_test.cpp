@@ -20,8 +20,6 @@ void fill(MonthlyValues& values, float v) {
   for (int m = 1; m <= 12; ++m) values[m] = v;
 }
 
-constexpr int kDays[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 // A station with valid statistics everywhere: the skewed normal
 // distribution, no wet-dry correction (PW/W > PW/D), standard deviations,
 // radiation in MJ/m2, humidity as fractions and no line 13 data.

@@ -212,7 +212,7 @@ TEST_F(AccumulatorsTest, OneYearSummary) {
   std::vector<std::string> out = lines();
   size_t start = summaryStart(out);
   ASSERT_LT(start + 5, out.size());
-  EXPECT_EQ(out[start], " " + std::string(20, '_') + "SUMMARY TABLE" + std::string(20, '_'));
+  EXPECT_EQ(out[start], " ____________________SUMMARY TABLE____________________");
   EXPECT_EQ(out[start + 1], "");
   EXPECT_EQ(out[start + 2], "     ANNUAL RAINFALL(MM)   MAX=   23.   MIN=   23.   STDV=   0.");
   EXPECT_EQ(out[start + 3], "     DAILY RAINFALL (MM)   MAX=    9.");
