@@ -14,8 +14,10 @@
 #include "records/calendar.h"
 #include "reports/accumulators.h"
 #include "reports/general_information.h"
+#include "reports/preparation_report.h"
 #include "reports/run_banner.h"
 #include "reports/run_messages.h"
+#include "reports/seed_report.h"
 
 namespace kova {
 namespace {
@@ -114,10 +116,15 @@ void makeRun(Program& p) {
   p.banner.windFileName = *p.windFileName;
   openWindFile(p.wind, trimmedName(*p.windFileName));
 
-  prepareParameters(station, inputVariablesCode, state.clock.leapFree, p.run.years, state.streams, state.rainNormal,
-                    p.banner, summary, p.outputs.errors);
-  readWindFile(p.wind, station, summary);
-  prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles, summary);
+  const PreparationRecord prepared =
+      prepareParameters(station, inputVariablesCode, state.clock.leapFree, state.streams, state.rainNormal);
+  writePreparationCorrections(p.outputs.errors, prepared, station);
+  writeWeatherData(summary, p.banner, prepared, station, p.run.years);
+  readWindSpeeds(p.wind, station);
+  writeWindSpeedRow(summary, station);
+  readWindDirections(p.wind, station);
+  prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles);
+  writeSeedReport(summary, state.streams, p.run.generatorCycles);
   p.accumulators.reset();
   DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station);
   MeasuredDayFile measured(p.dailyWeather, summary);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "textio/layout.h"
-
 namespace kova {
 
 std::int32_t RandomStreams::advance(std::int32_t& state) {
@@ -67,7 +65,7 @@ float standardNormal(float previous, float next) {
 }
 
 void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal,
-                    int generatorCycles, OutputFile& summary) {
+                    int generatorCycles) {
   streams.seedStreams();
   streams.resetSlots();
   rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
@@ -78,17 +76,6 @@ void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSour
     streams.shuffleSlots();
   }
   streams.saveSeeds();
-  reportSeeds(streams, generatorCycles, summary);
-}
-
-void reportSeeds(const RandomStreams& streams, int generatorCycles, OutputFile& summary) {
-  static const Layout kSeedReport(R"((/,/,/,1X,"-----GENERATOR SEEDS AFTER",I3," CYCLES",/,(5X,9I12)))");
-  FieldValue values[1 + 2 * RandomStreams::kSlotCount] = {generatorCycles};
-  for (int k = 1; k <= RandomStreams::kSlotCount; ++k) {
-    values[k] = streams.seed(streams.streamOfSlot(k));
-    values[RandomStreams::kSlotCount + k] = streams.streamOfSlot(k);
-  }
-  kSeedReport.write(summary, values);
 }
 
 }  // namespace kova

@@ -8,8 +8,6 @@
 
 namespace kova {
 
-class OutputFile;
-
 // Ten independent uniform generators (the random streams) and the nine-slot
 // table that assigns a stream to each role of the simulation. Each role draws
 // only from its slot, so the sequence of one variable does not shift when
@@ -86,9 +84,8 @@ struct NormalSource {
 };
 
 // The per-run preparation before the simulation: seed, the three early
-// draws, the optional warm-up and shuffle, save, and the seed report.
+// draws, the optional warm-up and shuffle, and save.
 void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal,
-                    int generatorCycles, OutputFile& summary);
-void reportSeeds(const RandomStreams& streams, int generatorCycles, OutputFile& summary);
+                    int generatorCycles);
 
 }  // namespace kova

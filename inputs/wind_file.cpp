@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "inputs/monthly_statistics.h"
-#include "reports/general_information.h"
 #include "textio/layout.h"
 
 namespace kova {
@@ -18,17 +17,18 @@ void openWindFile(InputFile& file, const std::string& name) {
   file.require(kSkipRecord.read(file));
 }
 
-void readWindFile(InputFile& file, StationParameters& s, OutputFile& summary) {
-  auto readLine = [&](MonthlyValues& v) { readMonthlyLine(file, kWindLine, v); };
-  readLine(s.WSPD);
+void readWindSpeeds(InputFile& file, StationParameters& s) {
+  readMonthlyLine(file, kWindLine, s.WSPD);
   for (int m = 1; m <= 12; ++m)
     if (s.WSPD[m] < 1e-10f) s.WSPD[m] = s.statisticsWindSpeed[m];
   float sum = 0.0f;
   for (int m = 1; m <= 12; ++m) sum = sum + s.WSPD[m];
   s.annualMeanWSPD = sum / 12.0f;
-  writeWindSpeedRow(summary, s);
+}
+
+void readWindDirections(InputFile& file, StationParameters& s) {
   MonthlyValues direction;
-  for (int line = 1; line <= 16; ++line) readLine(direction);
+  for (int line = 1; line <= 16; ++line) readMonthlyLine(file, kWindLine, direction);
   if (s.WSPD[1] > 0.0f) {
     float g = powerLogIntegral(s.windPower);
     for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m] / g;

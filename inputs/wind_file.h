@@ -7,14 +7,15 @@
 
 namespace kova {
 
-class OutputFile;
-
 // Opens the monthly wind file and skips its two header lines.
 void openWindFile(InputFile& file, const std::string& name);
 
-// Reads the monthly means and the sixteen direction lines, completes the
-// wind values of `station` and writes the wind speed row and power line.
-void readWindFile(InputFile& file, StationParameters& station, OutputFile& summary);
+// Reads the line of monthly mean speeds (a blank month takes the monthly
+// statistics file's speed) and their annual mean.
+void readWindSpeeds(InputFile& file, StationParameters& station);
+// Reads the sixteen direction lines that follow, which the generator does not
+// use, and sets the monthly scales of the wind speed distribution.
+void readWindDirections(InputFile& file, StationParameters& station);
 
 // Integral over (0, 1) of (-ln x)^a by trapezoids walking from x = 1 toward
 // 0, halving the step near 0; close to the gamma function of 1 + a.

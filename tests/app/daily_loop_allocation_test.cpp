@@ -52,10 +52,11 @@ TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
   RunBanner banner;
   std::string runName = "                   R";
   state.streams.seedStreams();
-  prepareParameters(station, 0, 1, 5, state.streams, state.rainNormal, banner, summary, errors);
+  prepareParameters(station, 0, 1, state.streams, state.rainNormal);
   InputFile wind;
   openWindFile(wind, (dir.path() / "WIND1.DAT").string());
-  readWindFile(wind, station, summary);
+  readWindSpeeds(wind, station);
+  readWindDirections(wind, station);
 
   // Five years starting on 1 January: every kind of record, the trailer, the
   // year tables and a banner.
@@ -64,7 +65,7 @@ TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
   run.beginYear = 1990;
   run.beginMonth = 1;
   run.beginDay = 1;
-  prepareStreams(state.streams, state.rainNormal, state.residualNormal, 0, summary);
+  prepareStreams(state.streams, state.rainNormal, state.residualNormal, 0);
   Accumulators accumulators;
   DayReports reports(accumulators, daily, summary, banner, runName, station);
   runDailyLoop(state, run, nullptr, reports);

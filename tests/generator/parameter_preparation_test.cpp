@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/preparation_report.h"
 #include "reports/run_banner.h"
 #include "support/run_directory.h"
 #include "textio/text_file.h"
@@ -60,7 +61,9 @@ class PrepareParametersTest : public ::testing::Test {
     OutputFile errors;
     summary.open((dir_.path() / "RUN.OUT").string());
     errors.open((dir_.path() / "RUN.ERR").string());
-    prepareParameters(s_, inputVariablesCode, 1, 20, streams_, rainNormal_, banner_, summary, errors);
+    const PreparationRecord record = prepareParameters(s_, inputVariablesCode, 1, streams_, rainNormal_);
+    writePreparationCorrections(errors, record, s_);
+    writeWeatherData(summary, banner_, record, s_, 20);
     summary.close();
     errors.close();
     summary_ = dir_.lines("RUN.OUT");
@@ -384,6 +387,7 @@ TEST_F(PrepareParametersTest, InputsLine) {
       {10, "         **********RAIN IS INPUT**********"},
       {31, "         **********RAIN,  RAD, ARE INPUT**********"},
       {2345, "         **********RAIN, RHUM, WSPD,  RAD, TEMP, ARE INPUT**********"},
+      {7, "         **********RAIN, RHUM, ARE INPUT**********"},  // a digit above 5 is listed as humidity
   };
   for (const Case& c : cases) {
     s_ = validStation();
@@ -396,26 +400,26 @@ TEST_F(PrepareParametersTest, InputsLine) {
   }
 }
 
-TEST(DecodeInputVariables, FlagsAndLabelsFromTheDigits) {
+TEST(DecodeInputVariables, FlagsAndListedDigits) {
   struct Case {
     int code;
     std::array<bool, 5> flags;
-    std::vector<std::string_view> labels;
+    std::vector<int> listed;
   } const cases[] = {
-      {2345, {false, true, true, true, true}, {"RHUM", "WSPD", " RAD", "TEMP"}},
+      {2345, {false, true, true, true, true}, {5, 4, 3, 2}},
       {1, {true, false, false, false, false}, {}},
       {10, {false, false, false, false, false}, {}},  // the lowest digit 0 ends the digits
-      {21, {true, true, false, false, false}, {"TEMP"}},
-      {12345, {false, true, true, true, true}, {"RHUM", "WSPD", " RAD", "TEMP"}},  // four digits at most
-      {305, {false, false, false, false, true}, {"RHUM"}},
-      {7, {false, false, false, false, false}, {"RHUM"}},  // above 5: listed as RHUM, no flag
+      {21, {true, true, false, false, false}, {2}},
+      {12345, {false, true, true, true, true}, {5, 4, 3, 2}},  // four digits at most
+      {305, {false, false, false, false, true}, {5}},
+      {7, {false, false, false, false, false}, {7}},  // above 5: listed, no flag
   };
   for (const Case& c : cases) {
     StationParameters s;
     InputVariables inputs = decodeInputVariables(c.code, s);
     for (int n = 1; n <= kMeasuredVariableCount; ++n)
       EXPECT_EQ(s.measures(static_cast<MeasuredVariable>(n)), c.flags[static_cast<size_t>(n - 1)]) << c.code << " " << n;
-    EXPECT_EQ(std::vector<std::string_view>(inputs.labels, inputs.labels + inputs.labelCount), c.labels) << c.code;
+    EXPECT_EQ(std::vector<int>(inputs.listed, inputs.listed + inputs.listedCount), c.listed) << c.code;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/seed_report.h"
 #include "stream_control.h"
 #include "textio/text_file.h"
 
@@ -26,6 +27,13 @@ using testing::wide;
 // The seeds of streams 1..9 after a warm-up of one cycle.
 constexpr std::array<std::int32_t, 9> kOneCycleSeeds = {128290922, 1920710459, 1179436410, 733417014, 1260529750,
                                                          1618608510, 676848178, 1608944226, 232807808};
+
+// The per-run stream preparation and its report, as a run does them.
+void prepareAndReport(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal, int cycles,
+                      OutputFile& summary) {
+  prepareStreams(streams, rainNormal, residualNormal, cycles);
+  writeSeedReport(summary, streams, cycles);
+}
 
 // Runs `write` on a fresh output file and returns what it wrote.
 template <typename Write>
@@ -130,7 +138,7 @@ TEST(PrepareStreams, WithoutCyclesReportsBuiltInSeeds) {
   NormalSource rainNormal{RandomStreams::kRainAmountSlot};
   NormalSource residualNormal{RandomStreams::kResidualSlot};
   const std::string text =
-      writtenBy([&](OutputFile& out) { prepareStreams(streams, rainNormal, residualNormal, 0, out); });
+      writtenBy([&](OutputFile& out) { prepareAndReport(streams, rainNormal, residualNormal, 0, out); });
   EXPECT_EQ(text,
             "\r\n\r\n\r\n"
             " -----GENERATOR SEEDS AFTER  0 CYCLES\r\n"
@@ -148,7 +156,7 @@ TEST(PrepareStreams, OneCycleWarmUp) {
   NormalSource rainNormal{RandomStreams::kRainAmountSlot};
   NormalSource residualNormal{RandomStreams::kResidualSlot};
   const std::vector<std::string> lines = linesOf(
-      writtenBy([&](OutputFile& out) { prepareStreams(streams, rainNormal, residualNormal, 1, out); }));
+      writtenBy([&](OutputFile& out) { prepareAndReport(streams, rainNormal, residualNormal, 1, out); }));
   for (int stream = 1; stream <= 9; ++stream)
     EXPECT_EQ(streams.seed(stream), kOneCycleSeeds[static_cast<size_t>(stream - 1)]) << "stream " << stream;
   EXPECT_EQ(streams.seed(RandomStreams::kMasterStream), 232807808);
@@ -177,7 +185,7 @@ TEST(PrepareStreams, SameCyclesSameSeedsAndSlots) {
   NormalSource rainNormal{RandomStreams::kRainAmountSlot};
   NormalSource residualNormal{RandomStreams::kResidualSlot};
   const auto run = [&] {
-    return writtenBy([&](OutputFile& out) { prepareStreams(streams, rainNormal, residualNormal, 3, out); });
+    return writtenBy([&](OutputFile& out) { prepareAndReport(streams, rainNormal, residualNormal, 3, out); });
   };
   const std::string first = run();
   for (int slot = 1; slot <= 9; ++slot) streams.nextUniform(slot);  // the first run's simulation
@@ -202,7 +210,7 @@ TEST(RestoreSeeds, RestoresStreamsOneToNineOnly) {
   RandomStreams streams;
   NormalSource rainNormal{RandomStreams::kRainAmountSlot};
   NormalSource residualNormal{RandomStreams::kResidualSlot};
-  writtenBy([&](OutputFile& out) { prepareStreams(streams, rainNormal, residualNormal, 1, out); });
+  writtenBy([&](OutputFile& out) { prepareAndReport(streams, rainNormal, residualNormal, 1, out); });
   for (int stream = 1; stream <= RandomStreams::kStreamCount; ++stream) streams.nextUniformOfStream(stream);
   const std::int32_t master = streams.seed(RandomStreams::kMasterStream);
   streams.restoreSeeds();
@@ -217,7 +225,7 @@ TEST(ReportSeeds, WideCycleCountBecomesAsterisks) {
   streams.seedStreams();
   streams.resetSlots();
   const std::vector<std::string> lines =
-      linesOf(writtenBy([&](OutputFile& out) { reportSeeds(streams, 1000, out); }));
+      linesOf(writtenBy([&](OutputFile& out) { writeSeedReport(out, streams, 1000); }));
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[3], " -----GENERATOR SEEDS AFTER*** CYCLES");
 }

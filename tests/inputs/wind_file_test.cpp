@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/general_information.h"
 #include "support/run_directory.h"
 
 namespace kova {
@@ -34,6 +35,14 @@ std::string row(const std::vector<const char*>& fields) {
   return line + "  WSPD";
 }
 
+// The wind file as a run reads it: the speeds, their row and power line in
+// the summary, then the directions.
+void readAndReport(InputFile& wind, StationParameters& station, OutputFile& summary) {
+  readWindSpeeds(wind, station);
+  writeWindSpeedRow(summary, station);
+  readWindDirections(wind, station);
+}
+
 const char* const kPowerLine = "         WIND SPEED MOD EXP POWER PARM =   0.50";
 
 class WindFileTest : public ::testing::Test {
@@ -49,7 +58,7 @@ class WindFileTest : public ::testing::Test {
     openWindFile(wind, path("WIND.DAT"));
     OutputFile summary;
     summary.open(path("RUN.OUT"));
-    readWindFile(wind, station_, summary);
+    readAndReport(wind, station_, summary);
     summary.close();
     return dir_.lines("RUN.OUT");
   }
@@ -112,7 +121,7 @@ TEST_F(WindFileDeathTest, FileWithoutTheLastDirectionLineStopsAfterThePowerLine)
         openWindFile(wind, windName);
         OutputFile summary;
         summary.open(summaryName);
-        readWindFile(wind, station_, summary);
+        readAndReport(wind, station_, summary);
       },
       ::testing::ExitedWithCode(kReadFailureExitStatus), "WIND\\.DAT, line 19");
   std::vector<std::string> summary = dir_.lines("RUN.OUT");
@@ -133,7 +142,7 @@ TEST_F(WindFileDeathTest, UnreadableDirectionLineStops) {
         openWindFile(wind, windName);
         OutputFile summary;
         summary.open(summaryName);
-        readWindFile(wind, station_, summary);
+        readAndReport(wind, station_, summary);
       },
       ::testing::ExitedWithCode(kReadFailureExitStatus), "WIND\\.DAT, line 11");
 }
