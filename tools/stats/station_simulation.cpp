@@ -10,15 +10,11 @@
 #include "inputs/monthly_statistics.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
-#include "reports/run_banner.h"
 #include "textio/text_file.h"
 
 namespace kova::stats {
 
 namespace {
-
-// Where the reports of the parameter preparation and the seed report go.
-constexpr const char* kDiscard = "/dev/null";
 
 // Keeps kova's days in memory instead of writing them.
 class SeriesSink final : public DaySink {
@@ -51,12 +47,9 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
   state->streams.resetSlots();
   state->streams.seedStreams();
 
-  OutputFile summary, errors;
-  summary.open(kDiscard);
-  errors.open(kDiscard);
-  RunBanner banner;
   InputFile site(files.site);
-  readTitles(site, banner.titles);
+  SiteTitles titles{std::string(kTitleLength, ' '), std::string(kTitleLength, ' '), std::string(kTitleLength, ' ')};
+  readTitles(site, titles);
   RunParameters run;
   readRunParameters(site, run);
   run.years = years;
@@ -68,9 +61,10 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
   readMonthlyStatistics(statistics, station);
   InputFile wind;
   openWindFile(wind, files.wind);
-  prepareParameters(station, 0, leapFree, run.years, state->streams, state->rainNormal, banner, summary, errors);
-  readWindFile(wind, station, summary);
-  prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles, summary);
+  prepareParameters(station, 0, leapFree, state->streams, state->rainNormal);
+  readWindSpeeds(wind, station);
+  readWindDirections(wind, station);
+  prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles);
   ObservedSeries series;
   series.source = "simulation";
   series.days.reserve(static_cast<size_t>(std::max(run.years, 0)) * 366u);
