@@ -57,7 +57,7 @@ TEST(StatsCompareValidation, ReportCsvAndFigureFiles) {
   // W D W D W D W D W D: the first and last spells are cut by the ends of
   // the series; four complete one-day spells of each kind remain. The
   // generated series is a single dry spell, left out.
-  EXPECT_NE(report.find("left out (observed 2, generated 1)"), std::string::npos) << report;
+  EXPECT_NE(report.find("left out: observed 2,\ngenerated 1."), std::string::npos) << report;
   EXPECT_NE(report.find("\nYR               4    1.00    0.00       1         0\n"), std::string::npos) << report;
 
   std::vector<std::string> rows = dir.lines("tables.csv");

@@ -76,6 +76,23 @@ TEST(PeriodTotalsTest, CompleteMonthsAndYearsOnly) {
   EXPECT_EQ(t.annualMaxima, std::vector<double>{25});
 }
 
+TEST(PeriodTotalsTest, YearsWithoutLeapDaysAreComplete) {
+  // 2003 to 2005 without 29 February 2004, as kova writes them with leap
+  // years ignored: 1 mm a day.
+  ObservedSeries s;
+  for (Date d{2003, 1, 1}; d.year <= 2005; d = nextDate(d)) {
+    if (d == Date{2004, 2, 29}) continue;
+    ObservedDay day;
+    day.date = d;
+    day.precipitation = 1.0f;
+    s.days.push_back(day);
+  }
+  PeriodTotals t = periodTotals(s);
+  EXPECT_EQ(t.completeYears, (std::vector<int>{2003, 2004, 2005}));
+  EXPECT_EQ(t.annualPrecipitation, (std::vector<double>{365, 365, 365}));
+  EXPECT_EQ(t.monthlyPrecipitation[1], (std::vector<double>{28, 28, 28}));
+}
+
 TEST(PeriodTotalsTest, LargestDailyAmountCountsEveryDay) {
   ObservedSeries s = hydrologicalYears();
   ValidationResults v = validateSeries(s, s);

@@ -32,7 +32,7 @@ ObservedSeries series(Date first, const std::string& days) {
 struct SpellCase {
   const char* what;
   Date first;
-  const char* days;
+  std::string days;
   std::vector<Spell> expected;
   int leftOut;
 };
@@ -73,13 +73,52 @@ INSTANTIATE_TEST_SUITE_P(
         SpellCase{"absent date", {2001, 1, 1}, "DWD_DWD", {{{2001, 1, 2}, 1, true}, {{2001, 1, 6}, 1, true}}, 4},
         // Wet from 0.1 mm on, the generator's threshold.
         SpellCase{"threshold", {2001, 1, 1}, "DwdDw", {{{2001, 1, 2}, 1, true}, {{2001, 1, 3}, 2, false}}, 2},
-        SpellCase{"missing days together", {2001, 1, 1}, "WD..DW", {}, 4}),
+        SpellCase{"missing days together", {2001, 1, 1}, "WD..DW", {}, 4},
+        // Without 29 February in a leap year (a run with leap years ignored),
+        // 1 March follows 28 February.
+        SpellCase{"no leap days", {2004, 2, 26}, "DWW_WD", {{{2004, 2, 27}, 3, true}}, 2}),
     [](const ::testing::TestParamInfo<SpellCase>& info) {
       std::string name = info.param.what;
       for (char& c : name)
         if (c == ' ') c = '_';
       return name;
     });
+
+TEST(FindSpellsCalendar, AbsentLeapDayIsAGapWhenAnotherIsPresent) {
+  // 2004-02-26 to 2008-03-02, dry but for wet days from 27 February to
+  // 1 March 2004 (29 February present) and in 2008 (29 February absent).
+  ObservedSeries s;
+  for (Date d{2004, 2, 26}; d <= Date{2008, 3, 2}; d = nextDate(d)) {
+    if (d == Date{2008, 2, 29}) continue;
+    ObservedDay day;
+    day.date = d;
+    const bool wet = (d >= Date{2004, 2, 27} && d <= Date{2004, 3, 1}) || (d >= Date{2008, 2, 27} && d <= Date{2008, 3, 1});
+    day.precipitation = wet ? 5.0f : 0.0f;
+    s.days.push_back(day);
+  }
+  EXPECT_EQ(calendarOf(s), SeriesCalendar::kGregorian);
+  SpellSet set = findSpells(s);
+  ASSERT_EQ(set.spells.size(), 2u);
+  EXPECT_EQ(set.spells[0].start, (Date{2004, 2, 27}));
+  EXPECT_EQ(set.spells[0].length, 4);
+  // 2004-03-02 to 2008-02-26: 1461 days to 2008-03-02, less five, plus one.
+  EXPECT_EQ(set.spells[1].length, 1457);
+  // The first and last days, and the two wet pieces around the gap.
+  EXPECT_EQ(set.leftOut, 4);
+}
+
+TEST(FindSpellsCalendar, CalendarOfTheSeries) {
+  EXPECT_EQ(calendarOf(series({2004, 2, 27}, "WW_W")), SeriesCalendar::kNoLeapDays);
+  EXPECT_EQ(calendarOf(series({2004, 2, 27}, "WWWW")), SeriesCalendar::kGregorian);
+  EXPECT_EQ(calendarOf(series({2003, 2, 27}, "WWW")), SeriesCalendar::kGregorian);  // no leap year in it
+  EXPECT_EQ(calendarOf(series({2004, 2, 27}, "W__W")), SeriesCalendar::kGregorian);  // 1 March absent as well
+  EXPECT_TRUE(isNextDay({2004, 2, 28}, {2004, 3, 1}, SeriesCalendar::kNoLeapDays));
+  EXPECT_FALSE(isNextDay({2004, 2, 28}, {2004, 3, 1}, SeriesCalendar::kGregorian));
+  EXPECT_TRUE(isNextDay({2003, 2, 28}, {2003, 3, 1}, SeriesCalendar::kGregorian));
+  EXPECT_EQ(daysInYearOf(2004, SeriesCalendar::kNoLeapDays), 365);
+  EXPECT_EQ(daysInYearOf(2004, SeriesCalendar::kGregorian), 366);
+  EXPECT_EQ(daysInMonthOf(2004, 2, SeriesCalendar::kNoLeapDays), 28);
+}
 
 TEST(Seasons, MonthsToSeasons) {
   const int expected[] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0};  // January to December

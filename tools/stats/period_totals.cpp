@@ -20,19 +20,19 @@ struct Tally {
 
 PeriodTotals periodTotals(const ObservedSeries& series) {
   PeriodTotals out;
+  const SeriesCalendar calendar = calendarOf(series);
   Tally month, year;
   Date monthOf{}, yearOf{};
   std::optional<Date> previous;
   auto closeMonth = [&]() {
-    if (monthOf.year != 0 && !month.broken && month.days == daysInMonth(monthOf.year, monthOf.month)) {
+    if (monthOf.year != 0 && !month.broken && month.days == daysInMonthOf(monthOf.year, monthOf.month, calendar)) {
       out.monthlyPrecipitation[static_cast<size_t>(monthOf.month - 1)].push_back(month.total);
       out.monthlyWetDays[static_cast<size_t>(monthOf.month - 1)].push_back(month.wetDays);
     }
     month = Tally{};
   };
   auto closeYear = [&]() {
-    const int length = daysInMonth(yearOf.year, 2) == 29 ? 366 : 365;
-    if (yearOf.year != 0 && !year.broken && year.days == length) {
+    if (yearOf.year != 0 && !year.broken && year.days == daysInYearOf(yearOf.year, calendar)) {
       out.annualPrecipitation.push_back(year.total);
       out.annualWetDays.push_back(year.wetDays);
       out.completeYears.push_back(yearOf.year);
@@ -51,7 +51,7 @@ PeriodTotals periodTotals(const ObservedSeries& series) {
     }
     // A day that does not follow the one before leaves a gap in its month
     // (and year) unless it is the first day of the period.
-    const bool follows = previous && nextDate(*previous) == day.date;
+    const bool follows = previous && isNextDay(*previous, day.date, calendar);
     for (Tally* t : {&month, &year}) {
       if (t->days > 0 && !follows) t->broken = true;
       if (!day.precipitation) {

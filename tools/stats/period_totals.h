@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "tools/stats/observed_series.h"
+#include "tools/stats/series_calendar.h"
 
 namespace kova::stats {
 
 // Precipitation totals and wet-day counts of the complete months and years
 // of a series: a month (year) counts only when every one of its calendar
-// days is in the series with a precipitation value. Their spread from one
-// year to the next is the inter-annual variability.
+// days is in the series with a precipitation value (in a series without
+// leap days, calendarOf, February has 28 days and every year 365). Their
+// spread from one year to the next is the inter-annual variability.
 struct PeriodTotals {
   // By calendar month, January first; one value per complete month-year.
   std::array<std::vector<double>, 12> monthlyPrecipitation, monthlyWetDays;

@@ -15,6 +15,7 @@ const char* periodName(int period) {
 }
 
 SpellSet findSpells(const ObservedSeries& series) {
+  const SeriesCalendar calendar = calendarOf(series);
   SpellSet set;
   std::optional<Spell> open;       // the spell in progress
   bool openStartKnown = false;     // the day before it is known and of the other kind
@@ -30,7 +31,7 @@ SpellSet findSpells(const ObservedSeries& series) {
       continue;
     }
     const bool wet = *day.precipitation >= kWetDayThreshold;
-    const bool follows = lastKnown && nextDate(*lastKnown) == day.date;
+    const bool follows = lastKnown && isNextDay(*lastKnown, day.date, calendar);
     if (!follows) {
       drop();
       open = Spell{day.date, 1, wet};

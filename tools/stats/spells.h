@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/stats/observed_series.h"
+#include "tools/stats/series_calendar.h"
 
 namespace kova::stats {
 
@@ -30,6 +31,7 @@ struct Spell {
 // precipitation value, or a date absent from the series, ends the spell in
 // progress, and that spell is left out: its true length is unknown. The
 // spells at the two ends of the series are left out for the same reason.
+// In a series without leap days (calendarOf), 1 March follows 28 February.
 struct SpellSet {
   std::vector<Spell> spells;
   int leftOut = 0;  // spells cut by a gap or by the start or end of the series

@@ -72,6 +72,8 @@ double quantile(const std::vector<double>& sorted, double q) {
 
 ValidationResults validateSeries(const ObservedSeries& observed, const ObservedSeries& generated) {
   ValidationResults v;
+  v.observedCalendar = calendarOf(observed);
+  v.generatedCalendar = calendarOf(generated);
 
   const SpellSet spellsA = findSpells(observed), spellsB = findSpells(generated);
   v.observedSpellsLeftOut = spellsA.leftOut;

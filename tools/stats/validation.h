@@ -60,6 +60,7 @@ struct AnnualMaxima {
 };
 
 struct ValidationResults {
+  SeriesCalendar observedCalendar = SeriesCalendar::kGregorian, generatedCalendar = SeriesCalendar::kGregorian;
   // [0] dry spells, [1] wet spells; by period (seasons, then the year).
   std::array<std::array<SpellComparison, kPeriods>, 2> spells;
   int observedSpellsLeftOut = 0, generatedSpellsLeftOut = 0;

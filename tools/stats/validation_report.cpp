@@ -102,9 +102,14 @@ void spellSection(std::string& out, const ValidationResults& r) {
   out += "\nSPELLS\n"
          "A wet day has at least 0.1 mm. A spell is a run of wet (or dry) days; it runs on\n"
          "across month and year ends and belongs to the season of its first day. Spells\n"
-         "cut by a missing day or by either end of a series are left out (observed " +
-         std::to_string(r.observedSpellsLeftOut) + ", generated " + std::to_string(r.generatedSpellsLeftOut) +
-         ").\nKS: two-sample Kolmogorov-Smirnov test of the lengths; * p < 0.05.\n";
+         "cut by a missing day or by either end of a series are left out: observed " +
+         std::to_string(r.observedSpellsLeftOut) + ",\ngenerated " + std::to_string(r.generatedSpellsLeftOut) +
+         ". KS: two-sample Kolmogorov-Smirnov test of the lengths; * p < 0.05.\n";
+  for (const auto& [calendar, side] : {std::pair{r.observedCalendar, "observed"}, {r.generatedCalendar, "generated"}})
+    if (calendar == SeriesCalendar::kNoLeapDays)
+      out += std::string("The ") + side +
+             " series has no 29 February in its leap years: 1 March follows\n"
+             "28 February and every year has 365 days.\n";
   for (int wet = 1; wet >= 0; --wet) {
     const auto& rows = r.spells[static_cast<size_t>(wet)];
     out += std::string("\n") + (wet ? "Wet" : "Dry") + " spells, days\n";
