@@ -175,5 +175,21 @@ TEST(StatsCommandLine, SubcommandsAndTheirShortFormsDoTheSame) {
   EXPECT_NE(dir.read("a.csv").find("TMX,FEB,8.0000,8.0000,0.0000"), std::string::npos);
 }
 
+TEST(StatsCommandLine, WithoutWindTheWindFileGetsTheDefaultAndAWarning) {
+  RunDirectory dir("stats-no-wind");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min"};
+  for (int d = 1; d <= 28; ++d)
+    lines.push_back("2003-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",0,8,1");
+  dir.write("feb.csv", lines);
+  ToolRun r = run({"derive", "--stats", (dir.path() / "S.DAT").string(), "--wind", (dir.path() / "W.DAT").string(),
+                   (dir.path() / "feb.csv").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("feb.csv: no wind speeds; every month gets 3 m/s, a placeholder"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("wind speeds (fewer than"), std::string::npos) << r.err;
+  std::vector<std::string> wind = dir.lines("W.DAT");
+  ASSERT_GE(wind.size(), 3u);
+  EXPECT_EQ(wind[2], "  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00");
+}
+
 }  // namespace
 }  // namespace kova::stats

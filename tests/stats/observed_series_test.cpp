@@ -84,7 +84,8 @@ TEST(StatsCsvSeries, BadInputNamesFileAndLine) {
   };
   const Case cases[] = {
       {{"date,precipitation,temp_max,wind", "2012-01-01,0,1,2"}, "obs.txt, line 1: header row has no column 'temp_min'"},
-      {{"", "date,precipitation,temp_max,temp_min"}, "obs.txt, line 2: header row has no column 'wind'"},
+      {{"", "date,temp_max,temp_min,wind"}, "obs.txt, line 2: header row has no column 'precipitation'"},
+      {{"date,precipitation,temp_max,temp_min", "2012-01-01,\"0,1,2"}, "obs.txt, line 2: a quoted field is not closed"},
       {{"date,precipitation,temp_max,temp_min,wind", "2012-01-01,0,1,0,2", "2012-01-02,0,abc,0,2"},
        "obs.txt, line 3: column 'temp_max' holds 'abc', which is no number"},
       {{"date,precipitation,temp_max,temp_min,wind", "2012-01-02,0,1,0,2", "2012-01-01,0,1,0,2"},

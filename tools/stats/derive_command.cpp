@@ -57,6 +57,7 @@ int runDerive(const std::vector<std::string>& arguments, std::ostream& out, std:
   reportSeries(series, out);
   MonthlySummary summary = summarizeMonthly(series, o.series.summary);
   reportSummaryWarnings(o.input, summary, err);
+  fillMissingWindWithWarning(o.input, summary, err);
   if (series.hasDewPoint && summary.dewPoint.any()) {
     float largest = -1e30f;
     for (int m = 1; m <= 12; ++m)

@@ -198,9 +198,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   reportSeries(series, out);
   MonthlySummary observed = summarizeMonthly(series, o.series.summary);
   reportSummaryWarnings(o.observed, observed, err);
-  if (const int filled = fillMissingWind(observed); filled > 0)
-    err << "kova-stats: warning: " << o.observed << ": " << filled << " months without wind speeds get "
-        << kDefaultWindSpeed << " m/s, a placeholder, not an estimate\n";
+  fillMissingWindWithWarning(o.observed, observed, err);
 
   SiteSetup setup;
   setup.stationName = *o.name;

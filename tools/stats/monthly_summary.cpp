@@ -1,5 +1,6 @@
 #include "tools/stats/monthly_summary.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "reports/sample_statistics.h"
@@ -129,6 +130,8 @@ MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptio
   out.last = series.days.back().date;
   out.daysUsed = static_cast<int>(series.days.size());
 
+  const bool anyWind = std::any_of(series.days.begin(), series.days.end(),
+                                   [](const ObservedDay& d) { return d.windSpeed.has_value(); });
   Summarizer check(out, options);
   const long minimum = check.minimum();
   for (int m = 1; m <= 12; ++m) {
@@ -175,7 +178,9 @@ MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptio
       out.humidity[m] = toFloat(acc.humidity.mean());
     if (series.hasDewPoint && check.enough(m, acc.dewPoint.n, minimum, "dew points", "dew point"))
       out.dewPoint[m] = toFloat(acc.dewPoint.mean());
-    if (check.enough(m, acc.wind.n, minimum, "wind speeds", "WSPD"))
+    // A series without any wind speed gets one warning from the callers
+    // that fill in a default, not one per month.
+    if (anyWind && check.enough(m, acc.wind.n, minimum, "wind speeds", "WSPD"))
       out.WSPD[m] = toFloat(acc.wind.mean());
     if (series.hasWindDirection &&
         check.enough(m, acc.directionCount, minimum, "wind directions", "direction frequencies")) {

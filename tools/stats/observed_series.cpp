@@ -10,6 +10,7 @@
 #include "records/calendar.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
+#include "tools/stats/csv_reader.h"
 #include "tools/stats/stats_error.h"
 
 namespace kova::stats {
@@ -47,8 +48,8 @@ constexpr float kPositiveMissingBelow = 1e-5f;
 
 std::string trim(std::string_view text) {
   size_t first = 0, last = text.size();
-  while (first < last && (std::isspace(static_cast<unsigned char>(text[first])) || text[first] == '"')) ++first;
-  while (last > first && (std::isspace(static_cast<unsigned char>(text[last - 1])) || text[last - 1] == '"')) --last;
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
   return std::string(text.substr(first, last - first));
 }
 
@@ -59,18 +60,6 @@ std::string lower(std::string text) {
 
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
-}
-
-std::vector<std::string> splitCsv(std::string_view line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (true) {
-    size_t comma = line.find(',', start);
-    fields.push_back(trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  return fields;
 }
 
 // "YYYY-MM-DD" (a time after a 'T' or blank is ignored); nullopt otherwise.
@@ -139,6 +128,7 @@ constexpr std::array kColumnNames = {
     ColumnName{Column::kTmin, "tmin"},
     ColumnName{Column::kWind, "wind"},
     ColumnName{Column::kWind, "wind_speed"},
+    ColumnName{Column::kWind, "awnd"},
     ColumnName{Column::kRadiation, "radiation"},
     ColumnName{Column::kRadiation, "rad"},
     ColumnName{Column::kHumidity, "humidity"},
@@ -149,9 +139,9 @@ constexpr std::array kColumnNames = {
     ColumnName{Column::kDirection, "wind_direction"},
     ColumnName{Column::kDirection, "wind_dir"},
 };
-constexpr std::array kRequiredColumns = {Column::kDate, Column::kPrecipitation, Column::kTmax, Column::kTmin,
-                                         Column::kWind};
-constexpr std::array kRequiredNames = {"date", "precipitation", "temp_max", "temp_min", "wind"};
+// Wind is optional: without it the station files get a default speed.
+constexpr std::array kRequiredColumns = {Column::kDate, Column::kPrecipitation, Column::kTmax, Column::kTmin};
+constexpr std::array kRequiredNames = {"date", "precipitation", "temp_max", "temp_min"};
 constexpr size_t kColumnCount = 9;
 
 bool isMissingToken(const std::string& field) {
@@ -161,14 +151,24 @@ bool isMissingToken(const std::string& field) {
 
 ObservedSeries parseCsv(const std::string& source, const std::vector<std::string>& lines) {
   SeriesBuilder builder(source);
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  std::vector<CsvRecord> records = splitCsvRecords(text, source);
   size_t headerIndex = 0;
-  while (headerIndex < lines.size() && isBlank(lines[headerIndex])) ++headerIndex;
-  if (headerIndex == lines.size()) throw inputError(source, 1, "empty file, expected a header row");
-  const int headerLine = static_cast<int>(headerIndex) + 1;
+  auto blank = [](const CsvRecord& r) {
+    return std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return isBlank(f); });
+  };
+  while (headerIndex < records.size() && blank(records[headerIndex])) ++headerIndex;
+  if (headerIndex == records.size()) throw inputError(source, 1, "empty file, expected a header row");
+  const int headerLine = records[headerIndex].line;
 
   std::array<int, kColumnCount> index;
   index.fill(-1);
-  std::vector<std::string> header = splitCsv(lines[headerIndex]);
+  std::vector<std::string> header;
+  for (const std::string& f : records[headerIndex].fields) header.push_back(trim(f));
   for (size_t i = 0; i < header.size(); ++i) {
     std::string name = lower(header[i]);
     for (const ColumnName& c : kColumnNames) {
@@ -185,11 +185,13 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
   int needed = *std::max_element(index.begin(), index.end()) + 1;
 
   ObservedSeries& series = builder.series();
-  for (size_t i = headerIndex + 1; i < lines.size(); ++i) {
-    const int line = static_cast<int>(i) + 1;
-    if (isBlank(lines[i])) continue;
-    std::vector<std::string> fields = splitCsv(lines[i]);
-    std::optional<Date> date = parseIsoDate(fields[static_cast<size_t>(index[0])]);
+  for (size_t i = headerIndex + 1; i < records.size(); ++i) {
+    const int line = records[i].line;
+    if (blank(records[i])) continue;
+    std::vector<std::string> fields;
+    for (const std::string& f : records[i].fields) fields.push_back(trim(f));
+    const size_t dateAt = static_cast<size_t>(index[0]);
+    std::optional<Date> date = dateAt < fields.size() ? parseIsoDate(fields[dateAt]) : std::nullopt;
     if (!date) {
       ++series.skipped.rowsWithoutDate;
       continue;
@@ -249,7 +251,7 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
       if (d.humidity) *d.humidity = *d.humidity / 100.0f;
     series.notes.push_back("humidity column read as percent (values above 1)");
   }
-  return builder.finish(static_cast<int>(lines.size()));
+  return builder.finish(records.empty() ? 1 : records.back().line);
 }
 
 // --- measured daily weather records -----------------------------------------

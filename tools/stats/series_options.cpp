@@ -1,5 +1,6 @@
 #include "tools/stats/series_options.h"
 
+#include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
 
 namespace kova::stats {
@@ -30,6 +31,16 @@ void reportSeries(const ObservedSeries& s, std::ostream& out) {
   if (s.hasHumidity || s.hasDewPoint) out << ", humidity " << k.humidity;
   out << "\n";
   for (const std::string& note : s.notes) out << s.source << ": " << note << "\n";
+}
+
+void fillMissingWindWithWarning(const std::string& source, MonthlySummary& summary, std::ostream& err) {
+  const int filled = fillMissingWind(summary);
+  if (filled == 12)
+    err << "kova-stats: warning: " << source << ": no wind speeds; every month gets " << kDefaultWindSpeed
+        << " m/s, a placeholder, not an estimate for the station\n";
+  else if (filled > 0)
+    err << "kova-stats: warning: " << source << ": " << filled << " months without enough wind speeds get "
+        << kDefaultWindSpeed << " m/s, a placeholder, not an estimate for the station\n";
 }
 
 void reportSummaryWarnings(const std::string& source, const MonthlySummary& summary, std::ostream& err) {

@@ -30,6 +30,10 @@ bool takeSeriesOption(const std::string& option, ArgumentCursor& cursor, SeriesO
 
 // Prints what was read: the days, their range, and what was skipped.
 void reportSeries(const ObservedSeries& series, std::ostream& out);
+// Gives months without a mean wind speed the default one (the station files
+// need one) and warns once naming how many months got it.
+void fillMissingWindWithWarning(const std::string& source, MonthlySummary& summary, std::ostream& err);
+
 // Prints the summary's warnings (months left blank) to `err`.
 void reportSummaryWarnings(const std::string& source, const MonthlySummary& summary, std::ostream& err);
 
