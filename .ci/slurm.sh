@@ -11,6 +11,7 @@
 # run as root, munged as user munge) and the built kova program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ "$(id -u)" = 0 ] || { echo "slurm.sh: needs root (it starts munged and the Slurm daemons)" >&2; exit 1; }
 repo=$(pwd)
 kova=${KOVA:-$repo/build/release/app/kova}
 [ -x "$kova" ] || { echo "slurm.sh: build kova first (no $kova)" >&2; exit 1; }
@@ -33,7 +34,9 @@ started_munged=0 munged_pid="" ctld_pid="" slurmd_pid=""
 queue_empty() { [ -z "$(timeout 10 squeue -h 2>/dev/null || echo busy)" ]; }
 stop_daemons() {
   # An orphaned slurmstepd ignores SIGTERM: let the queue drain first.
-  for _ in $(seq 1 60); do queue_empty && break; sleep 1; done
+  if [ -n "$ctld_pid" ] && kill -0 "$ctld_pid" 2>/dev/null; then
+    for _ in $(seq 1 60); do queue_empty && break; sleep 1; done
+  fi
   for pid in $slurmd_pid $ctld_pid; do
     kill "$pid" 2>/dev/null || true
   done

@@ -76,13 +76,34 @@ SiteProbe probeSiteFile(const std::string& name) {
   return probe;
 }
 
+// What the plan needs to know of a site, found once per site number.
+struct SiteFacts {
+  SiteProbe site;
+  bool statisticsNearestChooses = false;
+  bool windNearestChooses = false;
+};
+
 // The station lists, loaded once; a list that is missing or cannot be named
 // holds no entry.
 struct Lists {
   InputFile site, statistics, wind;
   bool haveSite = false, haveStatistics = false, haveWind = false;
   std::map<std::string, SiteProbe> probes;  // by site file name
+  std::map<int, SiteFacts> facts;           // by site number
 
+  const SiteFacts& factsOf(int siteNumber) {
+    auto known = facts.find(siteNumber);
+    if (known != facts.end()) return known->second;
+    SiteFacts f;
+    f.site = probe(siteNumber);
+    if (f.site.readable) {
+      f.statisticsNearestChooses = nearestChooses(statistics, haveStatistics, f.site);
+      f.windNearestChooses = nearestChooses(wind, haveWind, f.site);
+    }
+    return facts.emplace(siteNumber, f).first->second;
+  }
+
+ private:
   SiteProbe probe(int siteNumber) {
     if (!haveSite) return {};
     std::optional<std::string> name = findByNumber(site, siteNumber);
@@ -92,11 +113,11 @@ struct Lists {
     if (known == probes.end()) known = probes.emplace(trimmed, probeSiteFile(trimmed)).first;
     return known->second;
   }
-};
 
-bool nearestChooses(InputFile& list, bool present, const SiteProbe& site) {
-  return present && findNearest(list, site.latitude, site.longitude).has_value();
-}
+  static bool nearestChooses(InputFile& list, bool present, const SiteProbe& site) {
+    return present && findNearest(list, site.latitude, site.longitude).has_value();
+  }
+};
 
 }  // namespace
 
@@ -225,13 +246,11 @@ ShardPlan planShards(int shardCount) {
     PlannedRun run;
     run.record = record;
     run.outputName = trimmedName(record.runName);
-    SiteProbe site = lists.probe(record.siteNumber);
-    run.days = site.days;
-    bool statisticsFallsBack =
-        record.statisticsNumber == 0 && !nearestChooses(lists.statistics, lists.haveStatistics, site);
-    bool windFallsBack =
-        record.windNumber == -1 || (record.windNumber == 0 && !nearestChooses(lists.wind, lists.haveWind, site));
-    run.followsPrevious = !site.readable || statisticsFallsBack || windFallsBack;
+    const SiteFacts& site = lists.factsOf(record.siteNumber);
+    run.days = site.site.days;
+    bool statisticsFallsBack = record.statisticsNumber == 0 && !site.statisticsNearestChooses;
+    bool windFallsBack = record.windNumber == -1 || (record.windNumber == 0 && !site.windNearestChooses);
+    run.followsPrevious = !site.site.readable || statisticsFallsBack || windFallsBack;
     runs.push_back(std::move(run));
   }
   groupRuns(runs);
