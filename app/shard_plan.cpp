@@ -8,7 +8,6 @@
 #include <map>
 #include <numeric>
 #include <queue>
-#include <tuple>
 
 #include "records/calendar.h"
 #include "inputs/control_files.h"
@@ -179,8 +178,10 @@ void assignShards(std::vector<PlannedRun>& runs, int shardCount) {
 
   std::vector<int> order(static_cast<size_t>(groups));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return weight[static_cast<size_t>(a)] > weight[static_cast<size_t>(b)]; });
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    std::int64_t wa = weight[static_cast<size_t>(a)], wb = weight[static_cast<size_t>(b)];
+    return wa != wb ? wa > wb : a < b;
+  });
 
   using Load = std::pair<std::int64_t, int>;  // days so far, shard
   std::priority_queue<Load, std::vector<Load>, std::greater<Load>> loads;
