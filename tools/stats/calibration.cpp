@@ -73,7 +73,7 @@ class Updater {
     if (!obs_.PWW[m] || !obs_.DAYP[m] || !gen.PWW[m] || !gen.PWD[m] || !gen.DAYP[m] || !current.PWW[m] ||
         !current.PWD[m])
       return;
-    const double q = *current.PWW[m], p = *current.PWD[m];
+    const double q = static_cast<double>(*current.PWW[m]), p = static_cast<double>(*current.PWD[m]);
     const double gq = std::max(1e-4, static_cast<double>(*gen.PWW[m]));
     const double gp = std::max(1e-4, static_cast<double>(*gen.PWD[m]));
     const double gw = std::max(1e-3, static_cast<double>(*gen.DAYP[m]));
@@ -86,7 +86,7 @@ class Updater {
     const double dp = (dw - gq / ((1.0 - gq) + gp) * dq) / (1.0 - wetFraction);
     double newQ = q * std::exp(gain_ * dq);
     double newP = p * std::exp(gain_ * std::clamp(dp, -1.0, 1.0));
-    const double top = options_.largestProbability;
+    const double top = static_cast<double>(options_.largestProbability);
     std::string what;
     if (newQ > top) {
       newQ = top;
@@ -106,9 +106,10 @@ class Updater {
     next.DAYP[m] = chainWetDays(*next.PWD[m], *next.PWW[m], m);
     if (!what.empty())
       result_.unreachable.push_back(std::string(monthName(m)) + ": " + what + "; generated wet days " +
-                                    number(*gen.DAYP[m], 1) + " against " + number(*obs_.DAYP[m], 1) +
-                                    " observed, PW/W " + number(*gen.PWW[m], 3) + " against " +
-                                    number(*obs_.PWW[m], 3));
+                                    number(static_cast<double>(*gen.DAYP[m]), 1) + " against " +
+                                    number(static_cast<double>(*obs_.DAYP[m]), 1) + " observed, PW/W " +
+                                    number(static_cast<double>(*gen.PWW[m]), 3) + " against " +
+                                    number(static_cast<double>(*obs_.PWW[m]), 3));
   }
 
   static std::string number(double v, int decimals) {
@@ -132,8 +133,8 @@ std::vector<MonthResidual> compareWithObserved(const MonthlySummary& obs, const 
     r.month = m;
     r.calibrated = obs.DAYP[m] && obs.PRCP[m] && obs.PWW[m] && gen.DAYP[m] && gen.PRCP[m] && gen.PWW[m];
     auto take = [&](const MonthlyField& o, const MonthlyField& g, double& a, double& b) {
-      a = o[m].value_or(0.0f);
-      b = g[m].value_or(0.0f);
+      a = static_cast<double>(o[m].value_or(0.0f));
+      b = static_cast<double>(g[m].value_or(0.0f));
     };
     take(obs.DAYP, gen.DAYP, r.observedWetDays, r.generatedWetDays);
     take(obs.PRCP, gen.PRCP, r.observedPrecipitation, r.generatedPrecipitation);
@@ -154,13 +155,17 @@ ResidualSummary largestResiduals(const MonthlySummary& obs, const MonthlySummary
     }
   };
   for (int m = 1; m <= 12; ++m) {
-    if (both(obs.DAYP, gen.DAYP, m)) keep(std::fabs(relative(*gen.DAYP[m], *obs.DAYP[m])), s.wetDays, s.wetDaysMonth, m);
+    if (both(obs.DAYP, gen.DAYP, m))
+      keep(std::fabs(relative(static_cast<double>(*gen.DAYP[m]), static_cast<double>(*obs.DAYP[m]))), s.wetDays,
+           s.wetDaysMonth, m);
     if (both(obs.PRCP, gen.PRCP, m))
-      keep(std::fabs(relative(*gen.PRCP[m], *obs.PRCP[m])), s.precipitation, s.precipitationMonth, m);
-    if (both(obs.PWW, gen.PWW, m)) keep(std::fabs(*gen.PWW[m] - *obs.PWW[m]), s.pww, s.pwwMonth, m);
+      keep(std::fabs(relative(static_cast<double>(*gen.PRCP[m]), static_cast<double>(*obs.PRCP[m]))), s.precipitation,
+           s.precipitationMonth, m);
+    if (both(obs.PWW, gen.PWW, m))
+      keep(static_cast<double>(std::fabs(*gen.PWW[m] - *obs.PWW[m])), s.pww, s.pwwMonth, m);
     for (auto field : {&MonthlySummary::TMX, &MonthlySummary::TMN, &MonthlySummary::SDMX, &MonthlySummary::SDMN})
       if (both(obs.*field, gen.*field, m))
-        keep(std::fabs(*(gen.*field)[m] - *(obs.*field)[m]), s.temperature, s.temperatureMonth, m);
+        keep(static_cast<double>(std::fabs(*(gen.*field)[m] - *(obs.*field)[m])), s.temperature, s.temperatureMonth, m);
   }
   return s;
 }

@@ -94,8 +94,10 @@ void maximaPanel(std::string& svg, const ValidationResults& r, double left, doub
   // The fitted lines run past the points; keep them to the axis.
   for (PlotSeries& s : series)
     if (!s.markers && s.points.size() == 2) {
-      auto& [u0, x0] = s.points[0];
-      auto& [u1, x1] = s.points[1];
+      double& u0 = s.points[0].first;
+      double& x0 = s.points[0].second;
+      double& u1 = s.points[1].first;
+      double& x1 = s.points[1].second;
       auto clampEnd = [&](double& u, double& x) {
         const double slope = (x1 - x0) / (u1 - u0);
         if (x < panel.yLow && slope > 0.0) {
