@@ -22,6 +22,9 @@ TEST(StudentT, TwoSidedPValuesMatchTheTable) {
     EXPECT_NEAR(studentTTwoSidedP(-t.statistic, t.df1), t.p, 2e-4 + 2e-3 * t.p) << "negative t";
   }
   EXPECT_DOUBLE_EQ(studentTTwoSidedP(0.0, 7.0), 1.0);
+  // Arguments outside the distribution's domain give NaN, not an exception.
+  EXPECT_TRUE(std::isnan(studentTTwoSidedP(1.0, 0.0)));
+  EXPECT_TRUE(std::isnan(fisherFTwoSidedP(-1.0, 3.0, 4.0)));
 }
 
 TEST(FisherF, TwoSidedPValuesMatchTheTable) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "records/calendar.h"
+#include "tools/stats/spells.h"
 
 namespace kova::stats {
 
@@ -233,36 +234,14 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
 }
 
 SpellLengths meanSpellLengths(const ObservedSeries& series) {
+  // The complete spells, as kova-stats compare counts them.
+  const SpellSet set = findSpells(series);
   SpellLengths out;
   long dryDays = 0, wetDays = 0;
-  int run = 0;            // days of the current spell so far
-  bool runWet = false;
-  bool startKnown = false;  // the day before the spell is known and of the other kind
-  const ObservedDay* previous = nullptr;
-  for (const ObservedDay& day : series.days) {
-    if (!day.precipitation) {  // a missing value: the spell it falls in is left out
-      run = 0;
-      previous = nullptr;
-      continue;
-    }
-    const bool wet = *day.precipitation >= kWetDayThreshold;
-    const bool continues = previous != nullptr && nextDate(previous->date) == day.date;
-    if (!continues) {
-      run = 0;
-      startKnown = false;
-    } else if (wet != runWet) {
-      if (startKnown) {
-        (runWet ? wetDays : dryDays) += run;
-        ++(runWet ? out.wetSpells : out.drySpells);
-      }
-      run = 0;
-      startKnown = true;
-    }
-    runWet = wet;
-    ++run;
-    previous = &day;
+  for (const Spell& spell : set.spells) {
+    (spell.wet ? wetDays : dryDays) += spell.length;
+    ++(spell.wet ? out.wetSpells : out.drySpells);
   }
-  // The first spell may have begun before the series, the last go on after it.
   out.dry = out.drySpells > 0 ? static_cast<double>(dryDays) / static_cast<double>(out.drySpells) : 0.0;
   out.wet = out.wetSpells > 0 ? static_cast<double>(wetDays) / static_cast<double>(out.wetSpells) : 0.0;
   return out;

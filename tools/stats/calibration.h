@@ -86,9 +86,9 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
 std::vector<MonthResidual> compareWithObserved(const MonthlySummary& observed, const MonthlySummary& generated);
 ResidualSummary largestResiduals(const MonthlySummary& observed, const MonthlySummary& generated);
 
-// Mean length of wet and dry spells over a whole series, spells running on
-// across month and year ends and broken only where a day or its
-// precipitation is missing (such broken spells are left out).
+// Mean length of wet and dry spells over a whole series: the complete
+// spells of findSpells (spells.h), running on across month and year ends;
+// spells cut by a missing day or the ends of the series are left out.
 struct SpellLengths {
   double dry = 0, wet = 0;
   long drySpells = 0, wetSpells = 0;

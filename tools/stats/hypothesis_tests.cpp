@@ -4,6 +4,8 @@
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <numbers>
 
 namespace kova::stats {
@@ -25,16 +27,31 @@ SampleMoments sampleMoments(const std::vector<double>& values) {
   return m;
 }
 
+// Boost.Math reports a domain or evaluation error by throwing; a p-value
+// that cannot be computed is NaN instead, printed as such, never a stop.
+template <typename Compute>
+double guarded(Compute compute) {
+  try {
+    return compute();
+  } catch (const std::exception&) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
 double studentTTwoSidedP(double t, double degreesOfFreedom) {
-  boost::math::students_t distribution(degreesOfFreedom);
-  return std::min(1.0, 2.0 * boost::math::cdf(boost::math::complement(distribution, std::fabs(t))));
+  return guarded([&] {
+    boost::math::students_t distribution(degreesOfFreedom);
+    return std::min(1.0, 2.0 * boost::math::cdf(boost::math::complement(distribution, std::fabs(t))));
+  });
 }
 
 double fisherFTwoSidedP(double f, double numeratorDf, double denominatorDf) {
-  boost::math::fisher_f distribution(numeratorDf, denominatorDf);
-  double below = boost::math::cdf(distribution, f);
-  double above = boost::math::cdf(boost::math::complement(distribution, f));
-  return std::min(1.0, 2.0 * std::min(below, above));
+  return guarded([&] {
+    boost::math::fisher_f distribution(numeratorDf, denominatorDf);
+    double below = boost::math::cdf(distribution, f);
+    double above = boost::math::cdf(boost::math::complement(distribution, f));
+    return std::min(1.0, 2.0 * std::min(below, above));
+  });
 }
 
 std::optional<WelchResult> welchTTest(const SampleMoments& a, const SampleMoments& b) {
