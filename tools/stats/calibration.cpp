@@ -84,24 +84,31 @@ class Updater {
     // Newton step on the log of the chain's wet fraction p / (1 - q + p):
     // its sensitivity is 1 - wet fraction to log p and q / (1 - q + p) to log q.
     const double dw = std::log(std::max(1e-3, static_cast<double>(*obs_.DAYP[m])) / gw);
-    const double dp = (dw - gq / ((1.0 - gq) + gp) * dq) / (1.0 - wetFraction);
-    double newQ = q * std::exp(gain_ * dq);
-    double newP = p * std::exp(gain_ * std::clamp(dp, -1.0, 1.0));
+    const double sq = gq / ((1.0 - gq) + gp);
     const double top = static_cast<double>(options_.largestProbability);
     std::string what;
+    double newQ = q * std::exp(gain_ * dq);
     if (newQ > top) {
       newQ = top;
       what = "PW/W would pass " + number(top, 3);
     }
-    // kova keeps PW/D and PW/W only while PW/W is the larger; the wet days
-    // come first, so PW/W is raised to stay above PW/D.
+    // The step of PW/D that gives the wet days with PW/W moving to qTo (a
+    // step already shortened by the gain).
+    auto stepP = [&](double qTo) {
+      const double dp = (dw - sq * std::log(qTo / q) / gain_) / (1.0 - wetFraction);
+      return std::max(1e-4, p * std::exp(gain_ * std::clamp(dp, -1.0, 1.0)));
+    };
+    double newP = stepP(newQ);
+    // kova keeps PW/D and PW/W only while PW/W is the larger. The wet days
+    // come first: PW/W is raised to stay above PW/D, and PW/D follows the
+    // raised PW/W (a few rounds settle the pair).
     constexpr double kMargin = 0.005;
-    newP = std::max(newP, 1e-4);
-    if (newP > newQ - kMargin) {
+    for (int round = 0; round < 4 && newP > newQ - kMargin; ++round) {
       newQ = std::min(top, newP + kMargin);
-      newP = std::min(newP, newQ - kMargin);
+      newP = std::min(stepP(newQ), newQ - kMargin);
       if (what.empty()) what = "PW/W raised to stay above PW/D";
     }
+    newP = std::min(newP, newQ - kMargin);
     next.PWW[m] = static_cast<float>(newQ);
     next.PWD[m] = static_cast<float>(newP);
     next.DAYP[m] = chainWetDays(*next.PWD[m], *next.PWW[m], m);
