@@ -18,6 +18,7 @@
 #include "reports/run_banner.h"
 #include "reports/run_messages.h"
 #include "reports/seed_report.h"
+#include "reports/summary_table.h"
 
 namespace kova {
 namespace {
@@ -130,7 +131,7 @@ void makeRun(Program& p) {
   MeasuredDayFile measured(p.dailyWeather, summary);
   runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
   writeMissingDays(p.outputs.errors);
-  writeSummary(p.accumulators, state.clock.yearNumber, p.banner, summary);
+  writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
 }
 
 // A run this process leaves to another: its record is read and its name

@@ -3,7 +3,6 @@
 #include "records/day_state.h"
 #include "records/monthly_values.h"
 #include "records/one_based.h"
-#include "reports/sample_statistics.h"
 
 namespace kova {
 
@@ -55,7 +54,5 @@ void accumulateDay(Accumulators& acc, const DailyWeather& weather, int month);
 void closeMonth(Accumulators& acc, int month, int days);
 // Closes the year and writes its table (after a banner every fourth table).
 void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary);
-// Turns the run statistics into the summary table and writes it.
-void writeSummary(Accumulators& acc, int years, const RunBanner& banner, OutputFile& summary);
 
 }  // namespace kova

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "reports/run_banner.h"
+#include "reports/sample_statistics.h"
+#include "reports/summary_table.h"
 #include "support/run_directory.h"
 #include "textio/text_file.h"
 
@@ -185,7 +188,7 @@ TEST_F(AccumulatorsTest, BannerBeforeEveryFourthYearTableAndTheSummary) {
     add(dryDay(), 1);
     closeAll(year);
   }
-  writeSummary(acc_, 8, banner_, summary_);
+  writeSummary(summary_, summarizeRun(acc_, 8), 8, banner_);
   std::vector<std::string> out = lines();
   std::vector<std::string> events;
   for (const std::string& line : out) {
@@ -208,7 +211,7 @@ TEST_F(AccumulatorsTest, OneYearSummary) {
   add(wetDay(3.0f), 6);
   add(wetDay(5.0f), 6);
   closeAll(1990);
-  writeSummary(acc_, 1, banner_, summary_);
+  writeSummary(summary_, summarizeRun(acc_, 1), 1, banner_);
   std::vector<std::string> out = lines();
   size_t start = summaryStart(out);
   ASSERT_LT(start + 5, out.size());
@@ -242,10 +245,31 @@ TEST_F(AccumulatorsTest, OneYearSummary) {
   EXPECT_EQ(row(out, "SDMX", start).substr(113), std::string(11, ' ') + "SDMX");
 }
 
+// The table is computed beside the statistics, which stay as they were: a
+// second table of the same run is the same table.
+TEST_F(AccumulatorsTest, SummaryLeavesTheStatisticsAsTheyWere) {
+  add(wetDay(2.0f), 3);
+  add(wetDay(4.0f), 3);
+  add(wetDay(9.0f), 3);
+  add(dryDay(10.0f, 1.0f), 3);
+  closeAll(1990);
+  add(wetDay(7.0f), 3);
+  closeAll(1991);
+  const Accumulators before = acc_;
+  const SummaryTable first = summarizeRun(acc_, 2);
+  EXPECT_EQ(std::memcmp(&before, &acc_, sizeof acc_), 0);
+  const SummaryTable second = summarizeRun(acc_, 2);
+  EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+  EXPECT_FLOAT_EQ(first.precipitation[3], 11.0f) << "(15 + 7) / 2";
+  EXPECT_FLOAT_EQ(first.wetDays[3], 2.0f);
+  EXPECT_FLOAT_EQ(acc_.wetDayPrecipitationSum[3], 22.0f) << "still the sum";
+  EXPECT_GT(first.precipitationStdDev[3], 0.0f);
+}
+
 TEST_F(AccumulatorsTest, SingleDayMonthHasNoSpread) {
   add(dryDay(5.0f, -3.0f), 1);
   closeAll(1990);
-  writeSummary(acc_, 1, banner_, summary_);
+  writeSummary(summary_, summarizeRun(acc_, 1), 1, banner_);
   std::vector<std::string> out = lines();
   size_t start = summaryStart(out);
   EXPECT_EQ(month(row(out, " TMX", start), 1), "     5.00");
@@ -271,7 +295,7 @@ TEST_F(AccumulatorsTest, TwoYearSummaryAveragesOverTheYears) {
   add(wetDay(20.0f), 1);
   for (int i = 0; i < 4; ++i) add(windy(), 1);
   closeAll(1991);
-  writeSummary(acc_, 2, banner_, summary_);
+  writeSummary(summary_, summarizeRun(acc_, 2), 2, banner_);
   std::vector<std::string> out = lines();
   size_t start = summaryStart(out);
   ASSERT_LT(start + 4, out.size());
@@ -292,7 +316,7 @@ TEST_F(AccumulatorsTest, TwoYearSummaryAveragesOverTheYears) {
 }
 
 TEST_F(AccumulatorsTest, RunOfNoYearsDividesNothing) {
-  writeSummary(acc_, 0, banner_, summary_);
+  writeSummary(summary_, summarizeRun(acc_, 0), 0, banner_);
   std::vector<std::string> out = lines();
   size_t start = summaryStart(out);
   ASSERT_LT(start + 4, out.size());
