@@ -103,6 +103,14 @@ TEST(StatsCompareValidation, ReportOnStandardOutputWithoutReportOption) {
   EXPECT_TRUE(dir.exists("f.svg"));
 }
 
+TEST(StatsCompareValidation, HelpNamesEveryOutput) {
+  ToolRun r = run({"compare", "--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* option : {"--report FILE", "--csv FILE", "--svg FILE", "--format FORMAT", "--min-values N"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(run({"--compare", "--help"}).out, r.out);
+}
+
 TEST(StatsCompareValidation, BadInputWritesNothing) {
   RunDirectory dir("stats-compare-bad");
   writeSeries(dir);
