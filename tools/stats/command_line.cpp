@@ -17,6 +17,7 @@ const Subcommand* const kSubcommands[] = {
     &kInitCommand,
     &kScenarioCommand,
     &kExportCommand,
+    &kEnsembleCommand,
 };
 
 constexpr const char* kIntroduction = R"(usage: kova-stats SUBCOMMAND [options] ARGUMENTS

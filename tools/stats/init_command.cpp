@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "tools/stats/calibration.h"
+#include "tools/stats/ensemble.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/station_simulation.h"
@@ -25,7 +26,7 @@ constexpr const char* kInitUsage = R"(usage: kova-stats init DIR --observed FILE
                         --longitude DEG --elevation M --years N
                         [--begin-year YYYY] [--run NAME] [--no-calibrate]
                         [--cycles N] [--calibration-years N]
-                        [--calibration-cycles N] [--force]
+                        [--calibration-cycles N] [--members N] [--force]
 
 Writes a working directory for kova from an observed daily series: the run
 control file KOVARUN.DAT (one run and the terminating record), the file-list
@@ -59,6 +60,11 @@ Options:
   --calibration-cycles N generator cycles of the calibration's simulations
                          (default 1, so that kova's run with the default
                          --cycles 0 is a realization the calibration never saw)
+  --members N            an ensemble: N runs NAME01, NAME02, ... whose site
+                         files differ only in generator cycles chosen so
+                         that no two share a random number (as
+                         `kova-stats ensemble DIR --members N`; --cycles is
+                         then replaced)
   --force                write into DIR although it holds files (files of
                          the same names are replaced, others stay)
 )";
@@ -75,6 +81,7 @@ struct InitOptions {
   int calibrationYears = 1000;
   int cycles = 0;
   int calibrationCycles = 1;
+  int members = 0;
   SeriesOptions series;
 };
 
@@ -103,6 +110,7 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
     else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
     else if (a == "--cycles") o.cycles = parseWholeOption(a, cursor.value(a), 0);
     else if (a == "--calibration-cycles") o.calibrationCycles = parseWholeOption(a, cursor.value(a), 0);
+    else if (a == "--members") o.members = parseWholeOption(a, cursor.value(a), 1);
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
@@ -124,6 +132,14 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
     throw UsageError("--elevation must lie within -999 and 9999 metres, not " + shown(*o.elevation));
   if (*o.years > kLargestYearField) throw UsageError("--years must be at most 9999");
   if (o.cycles > kLargestYearField) throw UsageError("--cycles must be at most 9999");
+  if (o.members > kMaxMembers) throw UsageError("--members must be at most 99");
+  if (o.members > 0) {
+    const std::vector<int> fit = nonOverlappingCycles(o.members, *o.years, false);
+    if (static_cast<int>(fit.size()) < o.members)
+      throw UsageError("at most " + std::to_string(fit.size()) + (fit.size() == 1 ? " member" : " members") + " of " +
+                       std::to_string(*o.years) +
+                       "-year runs fit without sharing random numbers; ask for fewer members or fewer years");
+  }
   if (o.beginYear && *o.beginYear > kLargestYearField) throw UsageError("--begin-year must be at most 9999");
   if (std::string problem = runNameProblem(o.runName); !problem.empty())
     throw UsageError("--run '" + o.runName + "' " + problem);
@@ -288,6 +304,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   out << "\nwrote " << o.directory << ":";
   for (const WorkingDirectoryFile& f : files) out << " " << f.name;
+  if (o.members > 0) {
+    out << "\n";
+    writeEnsemble(o.directory, o.members, o.runName, out);
+  }
   out << "\nrun it with: kova -C " << o.directory << "   (or: cd " << o.directory << " && kova)\n";
   return 0;
 }

@@ -33,5 +33,6 @@ extern const Subcommand kCompareCommand;
 extern const Subcommand kInitCommand;
 extern const Subcommand kScenarioCommand;
 extern const Subcommand kExportCommand;
+extern const Subcommand kEnsembleCommand;
 
 }  // namespace kova::stats
