@@ -30,7 +30,7 @@ SolarDay computeSolarDay(const LatitudeTerms& latitude, int dayOfYear) {
 }
 
 SolarYear::SolarYear(const LatitudeTerms& latitude) : latitude_(latitude) {
-  for (int d = 1; d <= kDays; ++d) days_[static_cast<std::size_t>(d - 1)] = computeSolarDay(latitude, d);
+  for (int d = 1; d <= kDays; ++d) days_[d] = computeSolarDay(latitude, d);
 }
 
 }  // namespace kova

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
-
 #include "records/latitude_terms.h"
+#include "records/one_based.h"
 
 namespace kova {
 
@@ -28,13 +26,13 @@ class SolarYear {
   explicit SolarYear(const LatitudeTerms& latitude);
   SolarDay day(int dayOfYear) const {
     if (dayOfYear < 1 || dayOfYear > kDays) return computeSolarDay(latitude_, dayOfYear);
-    return days_[static_cast<std::size_t>(dayOfYear - 1)];
+    return days_[dayOfYear];
   }
 
  private:
   static constexpr int kDays = 366;
   LatitudeTerms latitude_;
-  std::array<SolarDay, kDays> days_;
+  OneBased<SolarDay, kDays> days_;
 };
 
 }  // namespace kova

@@ -14,7 +14,7 @@ void writeGeneralInformationHeading(OutputFile& summary) {
   kNamesHeading.write(summary);
   kNumbers.write(summary);
   FieldValue names[15];
-  for (int i = 0; i < 15; ++i) names[i] = kVariableNames[i];
+  for (int n = 1; n <= 15; ++n) names[n - 1] = variableName(n);
   kNames.write(summary, names);
 }
 

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "records/one_based.h"
 #include "records/run_parameters.h"
 #include "records/station_parameters.h"
 
@@ -11,10 +12,10 @@ namespace kova {
 class OutputFile;
 
 // The fifteen four-character labels of the weather variables, numbered 1..15.
-inline constexpr std::string_view kVariableNames[15] = {" TMX", " TMN", " RAD", "PRCP", "SNOF", "WSPD", "RHUM", "  EI",
-                                                        "DAYP", "DAYW", "HRLT", "ALPH", "SDMX", "SDMN", "TEMP"};
-// REQUIRES: 1 <= number <= 15.
-constexpr std::string_view variableName(int number) { return kVariableNames[number - 1]; }
+inline constexpr OneBased<std::string_view, 15> kVariableNames{{" TMX", " TMN", " RAD", "PRCP", "SNOF", "WSPD", "RHUM",
+                                                                 "  EI", "DAYP", "DAYW", "HRLT", "ALPH", "SDMX", "SDMN",
+                                                                 "TEMP"}};
+constexpr std::string_view variableName(int number) { return kVariableNames[number]; }
 
 // GENERAL INFORMATION block: heading and variable names (first call), then
 // duration, start date, leap-year handling and station position (second call).
