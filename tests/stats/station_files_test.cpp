@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "inputs/monthly_statistics.h"
@@ -10,6 +15,7 @@
 #include "textio/layout.h"
 #include "textio/text_file.h"
 #include "tools/stats/command_line.h"
+#include "tools/stats/stats_error.h"
 
 namespace kova::stats {
 namespace {
@@ -150,6 +156,35 @@ TEST(StatsStationFromObservations, KovaRunsWithoutCorrections) {
     EXPECT_TRUE(report[i].empty() || report[i].find("# MISSING DAYS") != std::string::npos) << report[i];
   }
   EXPECT_EQ(humidityLines, 12);
+}
+
+}  // namespace
+}  // namespace kova::stats
+
+namespace kova::stats {
+namespace {
+
+// A pipe or a device (such as /dev/null) is written into, not replaced by a
+// renamed file.
+TEST(StatsWriteFile, WritesIntoAPipeInsteadOfReplacingIt) {
+  kova::testing::RunDirectory dir("stats-write-pipe");
+  const std::string pipe = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  writeFileAtomically(pipe, "STATS\r\n");
+  char buffer[32] = {};
+  const ssize_t n = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0u), "STATS\r\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_FALSE(std::filesystem::exists(pipe + ".tmp"));
+}
+
+TEST(StatsWriteFile, RefusesADirectory) {
+  kova::testing::RunDirectory dir("stats-write-directory");
+  EXPECT_THROW(writeFileAtomically(dir.path().string(), "x"), StatsError);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 
 }  // namespace

@@ -32,10 +32,13 @@ Subcommands:
 
 constexpr const char* kSeriesDescription = R"(
 Daily series (OBSERVED, GENERATED) are either a CSV file with a header row
-(columns date, precipitation, temp_max, temp_min, wind; optional radiation,
-humidity, dew_point, wind_direction; other columns are ignored) or records in
-the measured daily weather layout (2X,3I4,6F6.0), such as a kova .DLY file.
-Blank values, NA, and codes of 999 or more are missing and skipped.
+(columns date, precipitation, temp_max, temp_min; optional wind, radiation,
+humidity, dew_point, wind_direction; GHCN-Daily names DATE, PRCP, TMAX, TMIN,
+AWND in metric units are accepted too; other columns are ignored; fields may
+be quoted as RFC 4180 allows) or records in the measured daily weather layout
+(2X,3I4,6F6.0), such as a kova .DLY file. Blank values, NA, and codes of 999
+or more are missing and skipped. Without wind speeds the wind file gets
+3 m/s, a placeholder, and a warning says so.
 )";
 
 constexpr const char* kClosing = R"(  -h, --help         show this text

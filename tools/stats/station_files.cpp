@@ -91,6 +91,18 @@ std::string formatWindFile(const MonthlySummary& s, const std::string& stationNa
 }
 
 void writeFileAtomically(const std::string& path, const std::string& content) {
+  std::error_code status;
+  const std::filesystem::file_status existing = std::filesystem::status(path, status);
+  if (std::filesystem::is_directory(existing)) throw StatsError(path + ": is a directory");
+  if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
+    // A device or a pipe (such as /dev/null) is written as it is: renaming a
+    // file over it would replace it.
+    std::ofstream file(path, std::ios::binary);
+    if (file) file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    if (!file) throw StatsError(path + ": cannot write file");
+    return;
+  }
   const std::string temporary = path + ".tmp";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
