@@ -51,7 +51,9 @@ on_exit() {
   stop_daemons
   if [ "$status" != 0 ]; then
     echo "slurm.sh: failed (status $status); daemon logs:" >&2
-    tail -n 25 "$work"/slurmctld.log "$work"/slurmd.log 2>/dev/null >&2 || true
+    for f in "$work"/slurmctld.log "$work"/slurmd.log "$work"/*.console; do
+      [ -s "$f" ] && { echo "--- $f"; tail -n 20 "$f"; } >&2
+    done
   fi
   rm -rf "$work"
   exit "$status"
