@@ -15,7 +15,7 @@ fi
 echo "== sharded runs: GNU parallel, 7 shards =="
 work=$(mktemp -d /tmp/kova-parallel-ci.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-copy_fixture() { mkdir -p "$2" && cp "$repo/tests/fixtures/$1"/* "$2"/; }
+. .ci/sharded-fixtures.sh
 
 copy_fixture sharded "$work/sequential"
 (cd "$work/sequential" && "$KOVA" >"$work/sequential.console")
@@ -26,14 +26,24 @@ timeout 300 scripts/kova-parallel "$work/parallel" -j 7 --joblog "$work/joblog" 
 diff <(sort "$work/sequential.console") <(sort "$work/parallel.console")
 [ "$(awk 'NR > 1 && $7 == 0' "$work/joblog" | wc -l)" = 7 ] || { echo "parallel.sh: not 7 shards with status 0" >&2; exit 1; }
 
+# One run stops: kova-parallel exits 1 and names the shard holding it.
+expect_one_failing_shard() {
+  local dir=$1 message=$2 failing status
+  failing=$("$KOVA" -C "$dir" --shards 3 --list | awk '$5 == "M06" { print $2 }')
+  set +e
+  timeout 300 scripts/kova-parallel "$dir" -j 3 >/dev/null 2>"$dir.err"
+  status=$?
+  set -e
+  cat "$dir.err"
+  [ "$status" = 1 ] || { echo "parallel.sh: kova-parallel exited $status, not 1, with a failing shard" >&2; return 1; }
+  grep -Eq "^kova-parallel: shard $failing/3 failed with exit status [1-9]" "$dir.err" ||
+    { echo "parallel.sh: shard $failing/3 was not named as failed" >&2; return 1; }
+  [ "$(grep -c '^kova-parallel: shard .* failed' "$dir.err")" = 1 ] ||
+    { echo "parallel.sh: another shard was named as failed" >&2; return 1; }
+  grep -qF "$message" "$dir.err" || { echo "parallel.sh: no '$message'" >&2; return 1; }
+  echo "parallel.sh: shard $failing/3 reported failed as it should"
+}
+broken_site_fixture "$work/broken"
+expect_one_failing_shard "$work/broken" "kova: BROKEN.DAT, line 4: end of file"
 copy_fixture sharded-missing "$work/missing"
-failing=$("$KOVA" -C "$work/missing" --shards 3 --list | awk '$5 == "M06" { print $2 }')
-set +e
-timeout 300 scripts/kova-parallel "$work/missing" -j 3 >/dev/null 2>"$work/missing.err"
-status=$?
-set -e
-cat "$work/missing.err"
-[ "$status" = 1 ] || { echo "parallel.sh: kova-parallel exited $status, not 1, with a failing shard" >&2; exit 1; }
-grep -Eq "^kova-parallel: shard $failing/3 failed with exit status [1-9]" "$work/missing.err" ||
-  { echo "parallel.sh: shard $failing/3 was not named as failed" >&2; exit 1; }
-echo "parallel.sh: shard $failing/3 reported failed as it should"
+expect_one_failing_shard "$work/missing" "SITE NO =           9 NOT IN SITE LIST FILE"

@@ -156,7 +156,7 @@ task_states() {
     sed -nE 's/.*ArrayTaskId=([0-9]+) .*JobState=([A-Z_]+) .* ExitCode=([0-9]+:[0-9]+).*/\1 \2 \3/p' | sort -n
 }
 
-copy_fixture() { mkdir -p "$2" && cp "$repo/tests/fixtures/$1"/* "$2"/; }
+. .ci/sharded-fixtures.sh
 
 # 1. The 40-run fixture as 7 array tasks, against one sequential run.
 copy_fixture sharded "$work/sequential"
@@ -171,22 +171,30 @@ if echo "$states" | grep -vq ' COMPLETED 0:0$'; then
 fi
 .ci/compare-runs.sh "$work/sequential" "$work/array"
 
-# 2. A station missing from its list: the task holding that run fails.
+# 2. One run stops: the task holding it, and only that task, fails and
+#    its log has the stop's message.
+expect_one_failing_task() {
+  local dir=$1 message=$2 failing job states task state code
+  failing=$("$kova" -C "$dir" --shards 3 --list | awk '$5 == "M06" { print $2 }')
+  job=$(run_array "$dir" 3)
+  states=$(task_states "$job")
+  echo "$states" | sed 's/^/slurm.sh: task /'
+  [ "$(echo "$states" | wc -l)" = 3 ] || { echo "slurm.sh: expected 3 tasks" >&2; return 1; }
+  while read -r task state code; do
+    if [ "$task" = "$failing" ]; then
+      [ "$state" = FAILED ] && [ "$code" != 0:0 ] ||
+        { echo "slurm.sh: task $task should have failed, got $state $code" >&2; return 1; }
+    else
+      [ "$state" = COMPLETED ] && [ "$code" = 0:0 ] ||
+        { echo "slurm.sh: task $task should have completed, got $state $code" >&2; return 1; }
+    fi
+  done <<<"$states"
+  grep -qF "$message" "$work/logs/${job}_$failing.log" ||
+    { echo "slurm.sh: the log of task $failing lacks '$message'" >&2; return 1; }
+  echo "slurm.sh: task $failing failed as it should"
+}
+broken_site_fixture "$work/broken"
+expect_one_failing_task "$work/broken" "kova: BROKEN.DAT, line 4: end of file"
 copy_fixture sharded-missing "$work/missing"
-failing=$("$kova" -C "$work/missing" --shards 3 --list | awk '$5 == "M06" { print $2 }')
-job=$(run_array "$work/missing" 3)
-states=$(task_states "$job")
-echo "$states" | sed 's/^/slurm.sh: task /'
-[ "$(echo "$states" | wc -l)" = 3 ] || { echo "slurm.sh: expected 3 tasks" >&2; exit 1; }
-while read -r task state code; do
-  if [ "$task" = "$failing" ]; then
-    [ "$state" = FAILED ] && [ "$code" != 0:0 ] ||
-      { echo "slurm.sh: task $task should have failed, got $state $code" >&2; exit 1; }
-  else
-    [ "$state" = COMPLETED ] && [ "$code" = 0:0 ] ||
-      { echo "slurm.sh: task $task should have completed, got $state $code" >&2; exit 1; }
-  fi
-done <<<"$states"
-grep -q 'SITE NO =           9 NOT IN SITE LIST FILE' "$work/logs/${job}_$failing.log" ||
-  { echo "slurm.sh: the failing task's log lacks the not-in-list line" >&2; exit 1; }
-echo "slurm.sh: task $failing failed as it should; the queue is empty"
+expect_one_failing_task "$work/missing" "SITE NO =           9 NOT IN SITE LIST FILE"
+queue_empty && echo "slurm.sh: the queue is empty"
