@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+  kova::openClosedStandardDescriptors();
   return kova::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -1,15 +1,23 @@
 #include "app/run_loop.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <optional>
+#include <vector>
 
 #include "app/day_reports.h"
 #include "app/floating_point_mode.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
-#include "inputs/control_files.h"
 #include "inputs/daily_weather_file.h"
+#include "inputs/fixed_names.h"
 #include "inputs/monthly_statistics.h"
+#include "inputs/run_record.h"
+#include "inputs/site_lines.h"
+#include "inputs/station_lists.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "reports/accumulators.h"
@@ -19,6 +27,7 @@
 #include "reports/run_messages.h"
 #include "reports/seed_report.h"
 #include "reports/summary_table.h"
+#include "textio/stop.h"
 
 namespace kova {
 namespace {
@@ -26,6 +35,10 @@ namespace {
 // The files the program holds open, one per role, and what carries from run
 // to run.
 struct Program {
+  Program(FileSystem& f, const Console& c) : files(f), console(c) {}
+
+  FileSystem& files;
+  Console console;
   InputFile runControl;
   InputFile fileList;
   InputFile siteList, statisticsList, windList;
@@ -35,27 +48,155 @@ struct Program {
   RunRecord record;
   RunParameters run;
   RunBanner banner;
-  std::optional<std::string> statisticsFileName;  // carried over when no new one is chosen
-  std::optional<std::string> windFileName;
+  std::optional<ListedName> statisticsFileName;  // carried over when no new one is chosen
+  std::optional<ListedName> windFileName;
   ModelState state;
   Accumulators accumulators;
+  bool pauseBeforeEnd = false;  // a wind station missing from its list
+  int consoleError = 0;         // the first failure to write standard output
 };
 
-[[noreturn]] void stopWithoutFile(const Program& p, const char* role) {
-  stopProgram("kova: run " + trimmedName(p.record.runName) + ": no " + role +
-              " file chosen and no previous run's to use");
+// ---------------------------------------------------------------- console
+
+// A console that cannot be written does not stop the runs: the files are
+// what the runs are for. The failure is reported at the end (checkConsole).
+void writeConsoleLine(Program& p, const std::string& line) {
+  errno = 0;
+  if ((std::fprintf(p.console.out, "%s\n", line.c_str()) < 0 || std::fflush(p.console.out) != 0) &&
+      p.consoleError == 0)
+    p.consoleError = errno != 0 ? errno : EIO;
 }
+
+void writeWarning(const Console& console, const std::string& message) {
+  std::fflush(console.out);
+  std::fprintf(console.err, "kova: %s\n", escapeControls(message).c_str());
+  std::fflush(console.err);
+}
+
+// The pause after a missing wind station. It waits only for a person at a
+// terminal, and reads at most one bounded line.
+void pauseForEnter(const Console& console) {
+  std::fprintf(console.out, " Press Enter to end the program.\n");
+  std::fflush(console.out);
+  if (console.in == nullptr || ::isatty(::fileno(console.in)) != 1) return;
+  constexpr int kMaxCharacters = 4096;
+  for (int n = 0; n < kMaxCharacters; ++n) {
+    int c = std::fgetc(console.in);
+    if (c == EOF || c == '\n') break;
+  }
+}
+
+// ---------------------------------------------------------------- stops
+
+NamedBy namedByList(const InputFile& list, const ListedName& entry, const char* role) {
+  return {list.name(), entry.line, role};
+}
+
+[[noreturn]] void stopAtRunRecord(const Program& p, const std::string& what) {
+  throw Stop::atLine(ExitStatus::kBadInput, p.runControl.name(), p.runControl.lineNumber(), what);
+}
+
+[[noreturn]] void stopWithoutFile(const Program& p, const char* role, const InputFile& list) {
+  stopAtRunRecord(p, "run " + trimmedName(p.record.runName) + " chooses no " + role + " file: " + list.name() +
+                         " yields no station, and no earlier run chose one");
+}
+
+// ---------------------------------------------------------------- a run's own inputs
+
+struct PlannedInput {
+  std::string role;
+  std::string name;
+  std::optional<FileIdentity> identity;
+};
+
+// The station files the run is going to read, found the way the run finds
+// them but without writing anything, so that the outputs can be checked
+// against them before they are created. A file that cannot be found or read
+// ends the list: the run itself reports it, in its order.
+std::vector<PlannedInput> plannedInputs(Program& p) {
+  std::vector<PlannedInput> planned;
+  auto add = [&](const char* role, const std::string& name) {
+    planned.push_back({role, name, p.files.identify(name)});
+  };
+  try {
+    std::optional<ListedName> siteName = findByNumber(p.siteList, p.record.siteNumber);
+    if (!siteName) return planned;
+    add("site file", trimmedName(siteName->name));
+    InputFile site;
+    site.open(trimmedName(siteName->name), p.files);
+    SiteTitles titles;
+    RunParameters run;
+    StationParameters station;
+    readTitles(site, titles);
+    readRunParameters(site, run);
+    readSiteCoordinates(site, station);
+    if (run.inputVariablesCode > 0) add("measured daily weather file", trimmedName(readDailyWeatherFileName(site).name));
+
+    std::optional<ListedName> statistics = p.statisticsFileName;
+    if (p.record.statisticsNumber != 0)
+      statistics = findByNumber(p.statisticsList, p.record.statisticsNumber);
+    else if (std::optional<ListedName> nearest = findNearest(p.statisticsList, station.latitude, station.longitude))
+      statistics = nearest;
+    if (statistics) add("monthly statistics file", trimmedName(statistics->name));
+
+    std::optional<ListedName> wind = p.windFileName;
+    if (p.record.windNumber != -1 && p.record.windNumber != 0)
+      wind = findByNumber(p.windList, p.record.windNumber);
+    else if (p.record.windNumber == 0)
+      if (std::optional<ListedName> nearest = findNearest(p.windList, station.latitude, station.longitude))
+        wind = nearest;
+    if (wind) add("monthly wind file", trimmedName(wind->name));
+  } catch (const Stop&) {
+  }
+  p.siteList.rewind();
+  p.statisticsList.rewind();
+  p.windList.rewind();
+  return planned;
+}
+
+// Opening an output empties it: a run whose output is one of the files it
+// reads would destroy that input before reading it. Stops before anything
+// is created, naming both roles.
+void refuseOutputsOverInputs(Program& p) {
+  std::vector<PlannedInput> inputs = plannedInputs(p);
+  const std::pair<const InputFile*, const char*> held[] = {{&p.runControl, "run control file"},
+                                                           {&p.fileList, "file-list file"},
+                                                           {&p.siteList, "site list"},
+                                                           {&p.statisticsList, "statistics list"},
+                                                           {&p.windList, "wind list"}};
+  for (const auto& [file, role] : held)
+    if (file->isOpen()) inputs.push_back({role, file->name(), file->identity()});
+
+  RunOutputNames names = runOutputNames(p.record.runName);
+  const std::pair<const std::string*, const char*> outputs[] = {
+      {&names.summary, "summary report"}, {&names.daily, "daily output"}, {&names.errors, "error report"}};
+  for (const auto& [name, role] : outputs) {
+    std::optional<FileIdentity> identity = p.files.identify(*name);
+    if (!identity) continue;
+    for (const PlannedInput& input : inputs)
+      if (input.identity == identity)
+        throw Stop::inFile(ExitStatus::kBadInput, *name,
+                           std::string("the ") + role + " of run " + trimmedName(p.record.runName) + " is also its " +
+                               input.role + " " + input.name + "; not replaced");
+  }
+}
+
+// ---------------------------------------------------------------- one run
 
 void chooseStatisticsFile(Program& p) {
   const StationParameters& s = p.state.station;
   if (p.record.statisticsNumber != 0) {
-    std::optional<std::string> found = findByNumber(p.statisticsList, p.record.statisticsNumber);
-    if (!found) stopStatisticsNotInList(p.record.statisticsNumber);
+    std::optional<ListedName> found = findByNumber(p.statisticsList, p.record.statisticsNumber);
+    if (!found) {
+      writeConsoleLine(p, statisticsNotInListLine(p.record.statisticsNumber));
+      stopAtRunRecord(p, "monthly statistics station " + std::to_string(p.record.statisticsNumber) +
+                             " is not in the statistics list " + p.statisticsList.name());
+    }
     p.statisticsFileName = found;
-  } else if (std::optional<std::string> nearest = findNearest(p.statisticsList, s.latitude, s.longitude)) {
+  } else if (std::optional<ListedName> nearest = findNearest(p.statisticsList, s.latitude, s.longitude)) {
     p.statisticsFileName = nearest;
   }
-  if (!p.statisticsFileName) stopWithoutFile(p, "monthly statistics");
+  if (!p.statisticsFileName) stopWithoutFile(p, "monthly statistics", p.statisticsList);
 }
 
 void chooseWindFile(Program& p) {
@@ -63,13 +204,19 @@ void chooseWindFile(Program& p) {
   if (p.record.windNumber == -1) {
     p.windList.rewind();
   } else if (p.record.windNumber != 0) {
-    std::optional<std::string> found = findByNumber(p.windList, p.record.windNumber);
-    if (!found) stopWindNotInList(p.record.windNumber, p.outputs.summary);
+    std::optional<ListedName> found = findByNumber(p.windList, p.record.windNumber);
+    if (!found) {
+      writeWindNotInList(p.outputs.summary, p.record.windNumber);
+      p.pauseBeforeEnd = true;
+      stopAtRunRecord(p, "wind station " + std::to_string(p.record.windNumber) + " is not in the wind list " +
+                             p.windList.name() + " (WIND NO = " + std::to_string(p.record.windNumber) +
+                             " NOT IN MO WIND LIST FILE)");
+    }
     p.windFileName = found;
-  } else if (std::optional<std::string> nearest = findNearest(p.windList, s.latitude, s.longitude)) {
+  } else if (std::optional<ListedName> nearest = findNearest(p.windList, s.latitude, s.longitude)) {
     p.windFileName = nearest;
   }
-  if (!p.windFileName) stopWithoutFile(p, "monthly wind");
+  if (!p.windFileName) stopWithoutFile(p, "monthly wind", p.windList);
 }
 
 // Resets everything a run owns before any station input is read.
@@ -82,16 +229,21 @@ void resetRun(Program& p) {
 void makeRun(Program& p) {
   ModelState& state = p.state;
   StationParameters& station = state.station;
-  writeRunEcho(p.record);
-  openRunOutputs(p.record, p.outputs);
+  writeConsoleLine(p, runEchoLine(p.record));
+  if (!continuesOutputs(p.record, p.outputs)) refuseOutputsOverInputs(p);
+  openRunOutputs(p.record, p.outputs, p.files);
   OutputFile& summary = p.outputs.summary;
   p.banner.clock = recordRunStart();
   resetRun(p);
 
-  std::optional<std::string> siteFileName = findByNumber(p.siteList, p.record.siteNumber);
-  if (!siteFileName) stopSiteNotInList(p.record.siteNumber);
-  p.banner.siteFileName = *siteFileName;
-  p.site.open(trimmedName(*siteFileName));
+  std::optional<ListedName> siteFileName = findByNumber(p.siteList, p.record.siteNumber);
+  if (!siteFileName) {
+    writeConsoleLine(p, siteNotInListLine(p.record.siteNumber));
+    stopAtRunRecord(p, "site " + std::to_string(p.record.siteNumber) + " is not in the site list " +
+                           p.siteList.name());
+  }
+  p.banner.siteFileName = siteFileName->name;
+  p.site.open(trimmedName(siteFileName->name), p.files, namedByList(p.siteList, *siteFileName, "site file"));
   readTitles(p.site, p.banner.titles);
   p.banner.write(summary, false);
   writeErrorReportHeader(p.outputs.errors, p.record.runName);
@@ -102,20 +254,29 @@ void makeRun(Program& p) {
 
   int inputVariablesCode = p.run.inputVariablesCode;
   if (inputVariablesCode > 0) {
-    p.dailyWeather.open(trimmedName(readDailyWeatherFileName(p.site)));
-    seekStartDate(p.dailyWeather, p.run);
+    ListedName measured = readDailyWeatherFileName(p.site);
+    p.dailyWeather.open(trimmedName(measured.name), p.files,
+                        {p.site.name(), measured.line, "measured daily weather file"});
+    p.dailyWeather.setWarningSink([&console = p.console](const std::string& m) { writeWarning(console, m); });
+    if (!seekStartDate(p.dailyWeather, p.run)) {
+      std::fflush(p.console.out);
+      std::fprintf(p.console.err, "%s\n", startDateBeyondFileLine().c_str());
+      std::fflush(p.console.err);
+    }
     inputVariablesCode = p.run.inputVariablesCode;
   }
 
   chooseStatisticsFile(p);
-  p.banner.statisticsFileName = *p.statisticsFileName;
-  p.statistics.open(trimmedName(*p.statisticsFileName));
+  p.banner.statisticsFileName = p.statisticsFileName->name;
+  p.statistics.open(trimmedName(p.statisticsFileName->name), p.files,
+                    namedByList(p.statisticsList, *p.statisticsFileName, "monthly statistics file"));
   readMonthlyStatistics(p.statistics, station);
   writeGeneralInformationRun(summary, p.run, station);
 
   chooseWindFile(p);
-  p.banner.windFileName = *p.windFileName;
-  openWindFile(p.wind, trimmedName(*p.windFileName));
+  p.banner.windFileName = p.windFileName->name;
+  openWindFile(p.wind, trimmedName(p.windFileName->name), p.files,
+               namedByList(p.windList, *p.windFileName, "monthly wind file"));
 
   const PreparationRecord prepared =
       prepareParameters(station, inputVariablesCode, state.clock.leapFree, state.streams, state.rainNormal);
@@ -132,6 +293,12 @@ void makeRun(Program& p) {
   runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
   writeMissingDays(p.outputs.errors);
   writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
+
+  // A later run may read what this one wrote (its daily output as measured
+  // weather): everything is in the files before the next run starts.
+  p.outputs.summary.flush();
+  p.outputs.daily.flush();
+  p.outputs.errors.flush();
 }
 
 // A run this process leaves to another: its record is read and its name
@@ -144,18 +311,14 @@ void passOverRun(Program& p) {
   p.outputs.errors.close();
 }
 
-}  // namespace
-
-int runProgram(const RunFilter& makesRun) {
-  setFloatingPointMode();
-  auto program = std::make_unique<Program>();
-  Program& p = *program;
-  p.runControl.open(kRunControlFileName);
-  p.fileList.open(kFileListFileName);
+void runAll(Program& p, const RunFilter& makesRun) {
+  p.runControl.open(kRunControlFileName, p.files);
+  p.fileList.open(kFileListFileName, p.files);
   ListFileNames lists = readListNames(p.fileList);
-  p.siteList.open(lists.site);
-  p.statisticsList.open(lists.statistics);
-  p.windList.open(lists.wind);
+  p.siteList.open(trimmedName(lists.site.name), p.files, {p.fileList.name(), lists.site.line, "site list"});
+  p.statisticsList.open(trimmedName(lists.statistics.name), p.files,
+                        {p.fileList.name(), lists.statistics.line, "statistics list"});
+  p.windList.open(trimmedName(lists.wind.name), p.files, {p.fileList.name(), lists.wind.line, "wind list"});
 
   for (int runIndex = 0;; ++runIndex) {
     p.runControl.require(readRunRecord(p.runControl, p.record));
@@ -172,7 +335,50 @@ int runProgram(const RunFilter& makesRun) {
   p.outputs.summary.close();
   p.outputs.daily.close();
   p.outputs.errors.close();
-  return 0;
+}
+
+// Whatever stopped the program: every output flushed and closed, then the
+// one message line and, after a missing wind station, the pause.
+int endAfterStop(Program* p, const Console& console, ExitStatus status, const std::string& message) {
+  if (p != nullptr) {
+    // The first failure is the one reported; an output that fails while it
+    // is being closed here is not reported again.
+    p->outputs.summary.abandon();
+    p->outputs.daily.abandon();
+    p->outputs.errors.abandon();
+  }
+  writeWarning(console, message);
+  if (p != nullptr && p->pauseBeforeEnd) pauseForEnter(console);
+  return static_cast<int>(status);
+}
+
+// The console lines must have reached standard output too.
+void checkConsole(const Program& p) {
+  errno = 0;
+  int error = p.consoleError;
+  if (error == 0 && (std::fflush(p.console.out) != 0 || std::ferror(p.console.out))) error = errno != 0 ? errno : EIO;
+  if (error != 0) throw Stop::inFile(ExitStatus::kSystemFailure, "standard output", "cannot write: " + systemReason(error));
+}
+
+}  // namespace
+
+int runProgram(const RunFilter& makesRun) { return runProgram(diskFileSystem(), Console{}, makesRun); }
+
+int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun) {
+  setFloatingPointMode();
+  std::unique_ptr<Program> program;
+  try {
+    program = std::make_unique<Program>(files, console);
+    runAll(*program, makesRun);
+    checkConsole(*program);
+    return static_cast<int>(ExitStatus::kSuccess);
+  } catch (const Stop& stop) {
+    return endAfterStop(program.get(), console, stop.status(), stop.message());
+  } catch (const std::bad_alloc&) {
+    return endAfterStop(program.get(), console, ExitStatus::kSystemFailure, "out of memory");
+  } catch (const std::exception& e) {
+    return endAfterStop(program.get(), console, ExitStatus::kSystemFailure, e.what());
+  }
 }
 
 }  // namespace kova

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
+
+#include "textio/file_system.h"
 
 namespace kova {
 
@@ -8,10 +11,26 @@ namespace kova {
 // record of the run control file); empty: every run.
 using RunFilter = std::function<bool(int runIndex)>;
 
-// The program: start-up, one run per record of the run control file until
-// the record with site number 0, then End. Returns the exit status. Runs the
-// filter leaves out are read and passed over, and the next run made opens
-// its output files afresh, as it would after that run.
+// The console of the program: the run lines and the list messages go to
+// `out`, every stop and warning to `err` as one line "kova: ...", and the
+// pause after a missing wind station reads `in`.
+struct Console {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  std::FILE* in = stdin;
+};
+
+// The program: one run per record of the run control file until the record
+// with site number 0, on the files of `files`. Runs the filter leaves out are
+// read and passed over, and the next run made opens its output files afresh,
+// as it would after that run.
+//
+// This is the one place a stop ends up: whatever fails below it, the
+// outputs written so far are flushed and closed, the one message line goes
+// to the console, and the status is returned (ExitStatus as an int): 0 only
+// when every run was made and every output byte written.
+int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun = {});
+// On the disk, with the process's console.
 int runProgram(const RunFilter& makesRun = {});
 
 }  // namespace kova

@@ -10,7 +10,9 @@
 #include <queue>
 
 #include "records/calendar.h"
-#include "inputs/control_files.h"
+#include "inputs/fixed_names.h"
+#include "inputs/run_record.h"
+#include "inputs/station_lists.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
 
@@ -33,12 +35,16 @@ std::optional<int> parsePositive(std::string_view text, const char* what, std::s
 }
 
 // Opens an existing, readable file; a missing one is left missing (a
-// sequential run would create it empty, and it would read as empty).
+// sequential run stops there, and shard 1 makes that run to report it).
 bool openExisting(InputFile& file, const std::string& name) {
   std::error_code ignored;
   if (name.empty() || !std::filesystem::is_regular_file(name, ignored)) return false;
   if (!std::ifstream(name, std::ios::binary)) return false;
-  file.open(name);
+  try {
+    file.open(name);
+  } catch (const Stop&) {
+    return false;
+  }
   return true;
 }
 
@@ -51,7 +57,19 @@ struct SiteProbe {
   std::int64_t days = 0;
 };
 
+SiteProbe readSiteProbe(const std::string& name);
+
+// A site file that cannot be read is a run that depends on nothing it can
+// know: the run itself reports the failure.
 SiteProbe probeSiteFile(const std::string& name) {
+  try {
+    return readSiteProbe(name);
+  } catch (const Stop&) {
+    return {};
+  }
+}
+
+SiteProbe readSiteProbe(const std::string& name) {
   static const Layout kTitle("(A80)");
   static const Layout kRunParameters("(20I4)");
   static const Layout kCoordinates("(10F8.2)");
@@ -105,9 +123,9 @@ struct Lists {
  private:
   SiteProbe probe(int siteNumber) {
     if (!haveSite) return {};
-    std::optional<std::string> name = findByNumber(site, siteNumber);
+    std::optional<ListedName> name = findByNumber(site, siteNumber);
     if (!name) return {};
-    std::string trimmed = trimmedName(*name);
+    std::string trimmed = trimmedName(name->name);
     auto known = probes.find(trimmed);
     if (known == probes.end()) known = probes.emplace(trimmed, probeSiteFile(trimmed)).first;
     return known->second;
@@ -214,6 +232,31 @@ std::int64_t simulatedDays(const RunParameters& run) {
   return total;
 }
 
+namespace {
+
+// The runs of the run control file up to its terminating record.
+void planRuns(InputFile& runControl, Lists& lists, std::vector<PlannedRun>& runs, bool& terminated) {
+  RunRecord record;
+  for (;;) {
+    if (!readRunRecord(runControl, record).ok()) break;
+    if (record.siteNumber == 0) {
+      terminated = true;
+      break;
+    }
+    PlannedRun run;
+    run.record = record;
+    run.outputName = trimmedName(record.runName);
+    const SiteFacts& site = lists.factsOf(record.siteNumber);
+    run.days = site.site.days;
+    bool statisticsFallsBack = record.statisticsNumber == 0 && !site.statisticsNearestChooses;
+    bool windFallsBack = record.windNumber == -1 || (record.windNumber == 0 && !site.windNearestChooses);
+    run.followsPrevious = !site.site.readable || statisticsFallsBack || windFallsBack;
+    runs.push_back(std::move(run));
+  }
+}
+
+}  // namespace
+
 ShardPlan planShards(int shardCount) {
   ShardPlan plan;
   std::vector<PlannedRun>& runs = plan.runs;
@@ -237,22 +280,13 @@ ShardPlan planShards(int shardCount) {
     }
   }
 
-  RunRecord record;
-  for (;;) {
-    if (!readRunRecord(runControl, record).ok()) break;
-    if (record.siteNumber == 0) {
-      plan.terminated = true;
-      break;
-    }
-    PlannedRun run;
-    run.record = record;
-    run.outputName = trimmedName(record.runName);
-    const SiteFacts& site = lists.factsOf(record.siteNumber);
-    run.days = site.site.days;
-    bool statisticsFallsBack = record.statisticsNumber == 0 && !site.statisticsNearestChooses;
-    bool windFallsBack = record.windNumber == -1 || (record.windNumber == 0 && !site.windNearestChooses);
-    run.followsPrevious = !site.site.readable || statisticsFallsBack || windFallsBack;
-    runs.push_back(std::move(run));
+  // A read that stops (a system read error, an overlong record) ends the
+  // plan as an unterminated run control file: shard 1 makes the run that
+  // reports it.
+  try {
+    planRuns(runControl, lists, runs, plan.terminated);
+  } catch (const Stop&) {
+    plan.terminated = false;
   }
   groupRuns(runs);
   assignShards(runs, shardCount);

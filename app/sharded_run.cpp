@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/run_loop.h"
-#include "inputs/control_files.h"
+#include "inputs/fixed_names.h"
 
 namespace kova {
 

@@ -1,16 +1,20 @@
 #include "inputs/daily_weather_file.h"
 
-#include <cstdio>
-
 #include "records/calendar.h"
 #include "textio/layout.h"
 
 namespace kova {
 
-void seekStartDate(InputFile& file, RunParameters& run) {
+std::string startDateBeyondFileLine() {
+  static const Layout kStartDateMessage("(T10,A)");
+  std::string message = kStartDateMessage.formatValues("START DATE EXCEEDS WEATHER FILE--WEATHER GENERATED");
+  message.resize(message.size() - 2);  // the console ends lines with LF alone
+  return message;
+}
+
+bool seekStartDate(InputFile& file, RunParameters& run) {
   static const Layout kFirstRecord("(2X,3I4,7F6.0)");
   static const Layout kSkippedRecord("(14X,7F6.0)");
-  static const Layout kStartDateMessage("(T10,A)");
   file.rewind();
   std::int32_t y = 0, b = 0, k = 0;
   float ignored[7];
@@ -21,7 +25,7 @@ void seekStartDate(InputFile& file, RunParameters& run) {
   const std::int32_t s = run.startDateCode;
   if (y * 10000 + b * 100 + k >= s) {
     file.rewind();
-    return;
+    return true;
   }
   for (;;) {
     int leapFree = leapFreeOf(y, run.ignoreLeapYears);
@@ -33,14 +37,14 @@ void seekStartDate(InputFile& file, RunParameters& run) {
     for (; b <= 12; ++b, k = 0) {
       int length = kMonthLength(b) - (b == 2 ? leapFree : 0);
       while (k < length) {
-        if (y * 10000 + b * 100 + (k + 1) == s) return;
-        if (!kSkippedRecord.read(file, ignored[0], ignored[1], ignored[2], ignored[3], ignored[4], ignored[5],
-                                 ignored[6]).ok()) {
-          std::string message = kStartDateMessage.formatValues("START DATE EXCEEDS WEATHER FILE--WEATHER GENERATED");
-          message.resize(message.size() - 2);  // the console ends lines with LF alone
-          std::fprintf(stderr, "%s\n", message.c_str());
+        if (y * 10000 + b * 100 + (k + 1) == s) return true;
+        ReadResult skipped =
+            kSkippedRecord.read(file, ignored[0], ignored[1], ignored[2], ignored[3], ignored[4], ignored[5], ignored[6]);
+        if (!skipped.ok()) {
+          if (skipped.condition == ReadCondition::kReadError)
+            file.warnAtLine(file.lineNumber(), skipped.detail + "; the run is generated");
           run.inputVariablesCode = 0;
-          return;
+          return false;
         }
         k = k + 1;
       }
@@ -53,7 +57,11 @@ void seekStartDate(InputFile& file, RunParameters& run) {
 
 bool readMeasuredDay(InputFile& file, MeasuredDay& d) {
   static const Layout kMeasuredDay("(15X,F5.0,6F6.0)");
-  return kMeasuredDay.read(file, d.radiation, d.tmax, d.tmin, d.precipitation, d.relativeHumidity, d.windSpeed).ok();
+  ReadResult result =
+      kMeasuredDay.read(file, d.radiation, d.tmax, d.tmin, d.precipitation, d.relativeHumidity, d.windSpeed);
+  if (result.condition == ReadCondition::kReadError)
+    file.warnAtLine(file.lineNumber(), result.detail + "; the rest of the run is generated");
+  return result.ok();
 }
 
 }  // namespace kova

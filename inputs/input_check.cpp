@@ -7,7 +7,9 @@
 #include <optional>
 #include <set>
 
-#include "inputs/control_files.h"
+#include "inputs/fixed_names.h"
+#include "inputs/run_record.h"
+#include "inputs/station_lists.h"
 #include "inputs/monthly_statistics.h"
 #include "records/calendar.h"
 #include "textio/layout.h"
@@ -44,10 +46,6 @@ std::string lowered(std::string s) {
   return s;
 }
 
-bool hasControlCharacter(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 // One field as a run reads it.
 struct FieldRead {
   bool ok = true;
@@ -78,6 +76,11 @@ class Checker {
     }
     note("checked " + std::to_string(c_.count(InputCheck::Severity::kWarning)) + " warning(s), " +
          std::to_string(c_.count(InputCheck::Severity::kError)) + " error(s)");
+    return std::move(c_);
+  }
+
+  InputCheck stopped(const Stop& stop) {
+    error(stop.message(), "the check cannot go on");
     return std::move(c_);
   }
 
@@ -346,28 +349,28 @@ class Checker {
     if (runName.empty()) error(runWhere, "the run name is empty");
     if (hasControlCharacter(record.runName)) error(runWhere, "the run name holds a control character");
 
-    std::optional<std::string> siteFile = findByNumber(siteListFile_, record.siteNumber);
+    std::optional<ListedName> siteFile = findByNumber(siteListFile_, record.siteNumber);
     if (!siteFile) {
       error(siteList_, "no site number " + std::to_string(record.siteNumber) + " (" + runWhere + ")");
       return;
     }
-    const std::string siteName = trimmedName(*siteFile);
+    const std::string siteName = trimmedName(siteFile->name);
     if (!present(siteName, siteList_ + ", site " + std::to_string(record.siteNumber))) return;
     note("  site file " + siteName);
     std::optional<Site> site = checkSite(siteName);
     if (!site) return;
 
     if (record.statisticsNumber != 0) {
-      std::optional<std::string> found = findByNumber(statisticsListFile_, record.statisticsNumber);
+      std::optional<ListedName> found = findByNumber(statisticsListFile_, record.statisticsNumber);
       if (!found) {
         error(statisticsList_, "no statistics number " + std::to_string(record.statisticsNumber) + " (" + runWhere +
                                    ")");
         return;
       }
-      statisticsFile_ = trimmedName(*found);
-    } else if (std::optional<std::string> nearest =
+      statisticsFile_ = trimmedName(found->name);
+    } else if (std::optional<ListedName> nearest =
                    findNearest(statisticsListFile_, site->latitude, site->longitude)) {
-      statisticsFile_ = trimmedName(*nearest);
+      statisticsFile_ = trimmedName(nearest->name);
     }
     if (statisticsFile_.empty()) {
       error(runWhere, "no monthly statistics file chosen and no previous run's to use");
@@ -379,14 +382,14 @@ class Checker {
     if (record.windNumber == -1) {
       if (windFile_.empty()) error(runWhere, "wind number -1, but there is no previous run's wind file");
     } else if (record.windNumber != 0) {
-      std::optional<std::string> found = findByNumber(windListFile_, record.windNumber);
+      std::optional<ListedName> found = findByNumber(windListFile_, record.windNumber);
       if (!found) {
         error(windList_, "no wind number " + std::to_string(record.windNumber) + " (" + runWhere + ")");
         return;
       }
-      windFile_ = trimmedName(*found);
-    } else if (std::optional<std::string> nearest = findNearest(windListFile_, site->latitude, site->longitude)) {
-      windFile_ = trimmedName(*nearest);
+      windFile_ = trimmedName(found->name);
+    } else if (std::optional<ListedName> nearest = findNearest(windListFile_, site->latitude, site->longitude)) {
+      windFile_ = trimmedName(nearest->name);
     }
     if (windFile_.empty()) {
       if (record.windNumber != -1) error(runWhere, "no monthly wind file chosen and no previous run's to use");
@@ -423,6 +426,15 @@ int InputCheck::exitStatus() const {
   return count(Severity::kWarning) > 0 ? 1 : 0;
 }
 
-InputCheck checkInputs(const std::filesystem::path& directory) { return Checker(directory).run(); }
+InputCheck checkInputs(const std::filesystem::path& directory) {
+  Checker checker(directory);
+  try {
+    return checker.run();
+  } catch (const Stop& stop) {
+    // A file that cannot be read on (a read error of the system, an
+    // overlong record) ends the check with what was found so far.
+    return checker.stopped(stop);
+  }
+}
 
 }  // namespace kova

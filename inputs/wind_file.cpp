@@ -10,9 +10,9 @@ namespace {
 const Layout kWindLine("(12F6.2,8X)");
 }
 
-void openWindFile(InputFile& file, const std::string& name) {
+void openWindFile(InputFile& file, const std::string& name, FileSystem& files, const NamedBy& namedBy) {
   static const Layout kSkipRecord("()");
-  file.open(name);
+  file.open(name, files, namedBy);
   file.require(kSkipRecord.read(file));
   file.require(kSkipRecord.read(file));
 }

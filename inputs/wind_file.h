@@ -7,8 +7,10 @@
 
 namespace kova {
 
-// Opens the monthly wind file and skips its two header lines.
-void openWindFile(InputFile& file, const std::string& name);
+// Opens the monthly wind file and skips its two header lines. `namedBy`
+// says which list line named it, for the message when it cannot be opened.
+void openWindFile(InputFile& file, const std::string& name, FileSystem& files = diskFileSystem(),
+                  const NamedBy& namedBy = {});
 
 // Reads the line of monthly mean speeds (a blank month takes the monthly
 // statistics file's speed) and their annual mean.

@@ -555,7 +555,10 @@ bool parseRealField(std::string_view field, int decimals, float& value) {
   if (!point) exponent -= decimals;  // the digits are an integer scaled by 10^-d
   int written = std::snprintf(normal + out, sizeof normal - out, "e%ld", exponent);
   if (written <= 0) return false;
-  value = std::strtof(normal, nullptr);
+  float parsed = std::strtof(normal, nullptr);
+  // Beyond the float range strtof gives an infinity: no field can hold it.
+  if (std::isinf(parsed)) return false;
+  value = parsed;
   return true;
 }
 

@@ -1,94 +1,251 @@
 #include "textio/text_file.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
+#include <stdexcept>
 
 namespace kova {
+namespace {
 
-InputFile::InputFile(std::string name) { open(std::move(name)); }
+constexpr size_t kReadBufferSize = size_t{1} << 16;
+constexpr size_t kLineEndRoom = 64;
 
-void InputFile::open(std::string name) {
+class TextSource : public ByteSource {
+ public:
+  explicit TextSource(std::string text) : text_(std::move(text)) {}
+  long read(char* buffer, size_t size) override {
+    size_t n = std::min(size, text_.size() - position_);
+    std::memcpy(buffer, text_.data() + position_, n);
+    position_ += n;
+    return static_cast<long>(n);
+  }
+  int rewind() override {
+    position_ = 0;
+    return 0;
+  }
+
+ private:
+  std::string text_;
+  size_t position_ = 0;
+};
+
+// "site file SITE9.DAT", or the name alone.
+std::string describe(const std::string& name, const NamedBy& namedBy) {
+  std::string shown = name.empty() ? "with a blank name" : name;
+  return namedBy.role.empty() ? shown : namedBy.role + " " + shown;
+}
+
+[[noreturn]] void refuseName(const std::string& name, const NamedBy& namedBy, ExitStatus status,
+                             const std::string& why) {
+  if (namedBy.file.empty()) throw Stop::inFile(status, name, why);
+  throw Stop::atLine(status, namedBy.file, namedBy.line, describe(name, namedBy) + ": " + why);
+}
+
+}  // namespace
+
+void InputFile::open(std::string name, FileSystem& files, const NamedBy& namedBy) {
+  close();
+  if (hasControlCharacter(name))
+    refuseName(name, namedBy, ExitStatus::kBadInput, "the name holds a control character");
+  if (name.empty()) refuseName(name, namedBy, ExitStatus::kBadInput, "no file name given");
+  FileSystem::Opened opened = files.openInput(name);
+  if (!opened.source) {
+    std::string why = (namedBy.file.empty() ? "cannot open: " : "") + opened.reason;
+    if (!namedBy.file.empty())
+      throw Stop::atLine(opened.status, namedBy.file, namedBy.line,
+                         "cannot open " + describe(name, namedBy) + ": " + opened.reason);
+    throw Stop::inFile(opened.status, name, why);
+  }
+  name_ = std::move(name);
+  identity_ = opened.identity;
+  source_ = std::move(opened.source);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
+}
+
+void InputFile::open(std::string name, std::unique_ptr<ByteSource> source) {
   close();
   name_ = std::move(name);
-  std::ifstream in(name_, std::ios::binary);
-  if (!in) {
-    // A missing file is created empty. An existing file is only read, so a
-    // read-only file opens as well.
-    std::FILE* touch = std::fopen(name_.c_str(), "ab");
-    if (touch == nullptr) stopProgram("kova: cannot open or create file " + name_);
-    std::fclose(touch);
-    in.open(name_, std::ios::binary);
-    if (!in) stopProgram("kova: cannot open file " + name_);
-  }
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    size_t stop = end == std::string::npos ? content.size() : end;
-    size_t len = stop - start;
-    if (len > 0 && content[start + len - 1] == '\r') --len;
-    records_.emplace_back(content, start, len);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  open_ = true;
+  source_ = std::move(source);
+  identity_ = {};
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
+}
+
+InputFile InputFile::fromText(std::string name, std::string_view text) {
+  InputFile file;
+  file.open(std::move(name), std::make_unique<TextSource>(std::string(text)));
+  return file;
 }
 
 void InputFile::close() {
-  records_.clear();
-  next_ = 0;
-  open_ = false;
+  source_.reset();
+  begin_ = end_ = 0;
+  record_.clear();
+  taken_ = 0;
+  replay_ = false;
+}
+
+bool InputFile::fill() {
+  long n = source_->read(buffer_.get(), kReadBufferSize);
+  if (n < 0)
+    throw Stop::atLine(ExitStatus::kSystemFailure, name_, failingLineNumber(),
+                       "cannot read: " + systemReason(static_cast<int>(-n)));
+  begin_ = 0;
+  end_ = static_cast<size_t>(n);
+  return n > 0;
+}
+
+void InputFile::tooLong() const {
+  throw Stop::atLine(ExitStatus::kBadInput, name_, failingLineNumber(),
+                     "record longer than " + std::to_string(kMaxRecordLength) + " characters");
+}
+
+// The next record into record_; record_ stays as it was at the end.
+bool InputFile::readLine() {
+  if (begin_ == end_ && !fill()) return false;
+  record_.clear();
+  for (;;) {
+    const char* start = buffer_.get() + begin_;
+    const void* lf = std::memchr(start, '\n', end_ - begin_);
+    size_t length = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : end_ - begin_;
+    // A little room for the CRs that are dropped below.
+    if (record_.size() + length > kMaxRecordLength + kLineEndRoom) tooLong();
+    record_.append(start, length);
+    begin_ += length;
+    if (lf != nullptr) {
+      ++begin_;
+      break;
+    }
+    if (!fill()) break;  // the last record has no line end
+  }
+  while (!record_.empty() && record_.back() == '\r') record_.pop_back();
+  if (record_.size() > kMaxRecordLength) tooLong();
+  if (taken_ == 0 && record_.starts_with("\xEF\xBB\xBF")) record_.erase(0, 3);
+  return true;
 }
 
 bool InputFile::nextRecord(std::string_view& record) {
-  if (next_ >= records_.size()) {
-    next_ = records_.size();
+  if (!source_) return false;
+  if (replay_) {
+    replay_ = false;
+  } else if (!readLine()) {
     return false;
   }
-  record = records_[next_++];
+  ++taken_;
+  record = record_;
   return true;
+}
+
+void InputFile::rewind() {
+  if (!source_) return;
+  if (int error = source_->rewind(); error != 0)
+    throw Stop::inFile(ExitStatus::kSystemFailure, name_, "cannot go back to the start: " + systemReason(error));
+  begin_ = end_ = 0;
+  taken_ = 0;
+  replay_ = false;
+}
+
+void InputFile::backspace() {
+  if (taken_ == 0) return;
+  if (!replay_) {
+    // record_ is the record just taken.
+    --taken_;
+    replay_ = true;
+    return;
+  }
+  // Two steps back: read again from the start up to the record before.
+  long target = taken_ - 1;
+  rewind();
+  std::string_view ignored;
+  for (long k = 0; k <= target; ++k) nextRecord(ignored);
+  --taken_;
+  replay_ = true;
 }
 
 void InputFile::require(const ReadResult& result) const {
   if (result.ok()) return;
-  int line = result.condition == ReadCondition::kEndOfFile ? failingLineNumber() : lineNumber();
+  long line = result.condition == ReadCondition::kEndOfFile ? failingLineNumber() : lineNumber();
   stopAtLine(line, result.detail);
 }
 
-void InputFile::stopAtLine(int line, const std::string& what) const {
-  stopProgram("kova: " + name_ + ", line " + std::to_string(line) + ": " + what);
+void InputFile::stopAtLine(long line, const std::string& what) const {
+  throw Stop::atLine(ExitStatus::kBadInput, name_, line, what);
 }
 
-void OutputFile::open(const std::string& name) {
+void InputFile::warnAtLine(long line, const std::string& what) const {
+  if (warningSink_) warningSink_(Stop::atLine(ExitStatus::kSuccess, name_, line, what).message());
+}
+
+// ---------------------------------------------------------------- output
+
+void OutputFile::open(const std::string& name, FileSystem& files) {
   close();
-  name_ = name;
-  file_ = std::fopen(name.c_str(), "wb");
-  if (file_ == nullptr) stopProgram("kova: cannot create file " + name);
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  if (hasControlCharacter(name))
+    throw Stop::inFile(ExitStatus::kBadInput, name, "the name holds a control character");
+  FileSystem::Created created = files.createOutput(name);
+  if (!created.sink) throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create: " + created.reason);
+  open(name, std::move(created.sink));
 }
 
-void OutputFile::close() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
+void OutputFile::open(std::string name, std::unique_ptr<ByteSink> sink) {
+  close();
+  name_ = std::move(name);
+  sink_ = std::move(sink);
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  used_ = 0;
+  failed_ = false;
+}
+
+void OutputFile::fail(const char* action, int error) {
+  failed_ = true;
+  used_ = kBufferSize;  // every later write comes to writeLong, which drops it
+  if (sink_) {
+    sink_->close();
+    sink_.reset();
+  }
+  throw Stop::inFile(ExitStatus::kSystemFailure, name_, std::string(action) + ": " + systemReason(error));
+}
+
+void OutputFile::writeBuffer() {
+  if (used_ == 0) return;
+  if (int error = sink_->write(std::string_view(buffer_.get(), used_)); error != 0) fail("cannot write", error);
+  used_ = 0;
+}
+
+void OutputFile::writeLong(std::string_view bytes) {
+  if (failed_) return;
+  if (!sink_) throw std::logic_error("write to an output that is not open");
+  while (!bytes.empty()) {
+    size_t n = std::min(bytes.size(), kBufferSize - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+    if (used_ == kBufferSize) writeBuffer();
   }
 }
 
-void OutputFile::writeRaw(std::string_view records) {
-  std::fwrite(records.data(), 1, records.size(), file_);
+void OutputFile::flush() {
+  if (sink_) writeBuffer();
 }
 
-void OutputFile::writeRecord(std::string_view record) {
-  std::fwrite(record.data(), 1, record.size(), file_);
-  std::fwrite("\r\n", 1, 2, file_);
+void OutputFile::close() {
+  if (!sink_) return;
+  writeBuffer();
+  std::unique_ptr<ByteSink> sink = std::move(sink_);
+  used_ = kBufferSize;
+  if (int error = sink->close(); error != 0) {
+    failed_ = true;
+    throw Stop::inFile(ExitStatus::kSystemFailure, name_, "cannot close: " + systemReason(error));
+  }
 }
 
-void stopProgram(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::exit(kReadFailureExitStatus);
+bool OutputFile::abandon() noexcept {
+  if (!sink_) return !failed_;
+  bool ok = true;
+  if (!failed_ && used_ > 0 && sink_->write(std::string_view(buffer_.get(), used_)) != 0) ok = false;
+  if (sink_->close() != 0) ok = false;
+  sink_.reset();
+  used_ = kBufferSize;
+  failed_ = failed_ || !ok;
+  return ok;
 }
 
 }  // namespace kova

@@ -1,85 +1,152 @@
 #pragma once
 
-#include <cstdio>
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "textio/file_system.h"
 #include "textio/read_status.h"
+#include "textio/stop.h"
 
 namespace kova {
 
-// A text file read record by record. The whole file is loaded when it is
-// opened, so rewinding (list searches, the measured daily weather file) and
-// stepping back over the record just read (the layout probe) are cheap.
-// Opening a missing file creates it empty, so it reads as an empty file.
+// Who named a file, for the message when it cannot be opened:
+// "SITES.LST, line 2: cannot open site file SITE9.DAT: No such file or directory".
+// Without a naming file the message names the file itself.
+struct NamedBy {
+  std::string file;  // the list or control file that gave the name; empty for a fixed name
+  long line = 0;
+  std::string role;  // "site file", "monthly statistics file", ...
+};
+
+// A text file read record by record, as a stream: memory stays bounded by
+// the longest record, whatever the length of the file. Rewinding (list
+// searches, the measured daily weather file) reads from the first record
+// again; stepping back over the record just read (the layout probe) delivers
+// it once more.
+//
+// Records end at LF; every CR before the LF is dropped, as is a UTF-8
+// byte-order mark at the start of the file. Every failure is a Stop: a file
+// that is missing or not a regular file, a name holding a control character
+// (bad input), a record longer than kMaxRecordLength (bad input), a read
+// error of the system (system failure).
 class InputFile {
  public:
+  static constexpr size_t kMaxRecordLength = size_t{1} << 20;
+
   InputFile() = default;
-  explicit InputFile(std::string name);
+  explicit InputFile(std::string name) { open(std::move(name)); }
+  InputFile(InputFile&&) = default;
+  InputFile& operator=(InputFile&&) = default;
 
   // REQUIRES: name without leading or trailing blanks.
-  void open(std::string name);
+  void open(std::string name, FileSystem& files = diskFileSystem(), const NamedBy& namedBy = {});
+  // A file whose bytes come from `source` (a text in memory, for tests).
+  void open(std::string name, std::unique_ptr<ByteSource> source);
+  static InputFile fromText(std::string name, std::string_view text);
   void close();
-  bool isOpen() const { return open_; }
+  bool isOpen() const { return source_ != nullptr; }
   const std::string& name() const { return name_; }
+  const FileIdentity& identity() const { return identity_; }
 
-  // Next record without its line end; false at end of file.
+  // Next record without its line end; false at end of file. The view stays
+  // valid until the next call that reads, rewinds or closes.
   bool nextRecord(std::string_view& record);
-  void rewind() { next_ = 0; }
+  void rewind();
   // Go back to the start of the record just read.
-  void backspace() {
-    if (next_ > 0) --next_;
-  }
+  void backspace();
   // Number (from 1) of the record a read is at: the last one taken, or the
   // one after the end when the read ran out of records.
-  int lineNumber() const { return static_cast<int>(next_ == 0 ? 1 : next_); }
-  int failingLineNumber() const { return static_cast<int>(next_ + 1); }
+  long lineNumber() const { return taken_ == 0 ? 1 : taken_; }
+  long failingLineNumber() const { return taken_ + 1; }
 
-  // Stops the program with a message naming this file unless `result` is ok.
+  // Throws a Stop naming this file unless `result` is ok.
   void require(const ReadResult& result) const;
-  // Stops the program: "kova: NAME, line N: what".
-  [[noreturn]] void stopAtLine(int line, const std::string& what) const;
+  // Throws a Stop (bad input): "NAME, line N: what".
+  [[noreturn]] void stopAtLine(long line, const std::string& what) const;
+
+  // Where this file reports a condition that does not stop the program, as
+  // "NAME, line N: what"; set by the program, which shows it. Without one
+  // the condition is only handled, not shown.
+  using WarningSink = std::function<void(const std::string& message)>;
+  void setWarningSink(WarningSink sink) { warningSink_ = std::move(sink); }
+  void warnAtLine(long line, const std::string& what) const;
 
  private:
+  bool readLine();
+  bool fill();
+  [[noreturn]] void tooLong() const;
+
   std::string name_;
-  std::vector<std::string> records_;
-  size_t next_ = 0;
-  bool open_ = false;
+  std::unique_ptr<ByteSource> source_;
+  FileIdentity identity_;
+  std::unique_ptr<char[]> buffer_;
+  size_t begin_ = 0, end_ = 0;  // the unread part of buffer_
+  std::string record_;          // the record taken last
+  long taken_ = 0;              // records taken since the start
+  bool replay_ = false;         // the next read delivers record_ again
+  WarningSink warningSink_;
 };
 
 // A text file written record by record, each record ended by CR LF.
-// Opening replaces an existing file. Writes are buffered by stdio; every
-// buffered record reaches the file when the file is closed, and when the
-// program stops through std::exit.
+// Opening replaces an existing file. Writes collect in a buffer of
+// kBufferSize bytes that goes to the file whole each time it fills, so a
+// long output goes out in blocks of exactly that size; flush() and close()
+// write the rest.
+//
+// Every failure to create, write or close throws a Stop (system failure)
+// naming the file and the system's reason. After a failure the file is
+// closed and takes no more bytes.
 class OutputFile {
  public:
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
   OutputFile() = default;
-  ~OutputFile() { close(); }
+  ~OutputFile() { abandon(); }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void open(const std::string& name);
+  void open(const std::string& name, FileSystem& files = diskFileSystem());
+  void open(std::string name, std::unique_ptr<ByteSink> sink);
+  // Writes everything buffered to the file.
+  void flush();
+  // Flushes and closes; does nothing when not open.
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  // Closes without throwing, for the program's stop: writes what is
+  // buffered unless a write already failed, and reports whether all went well.
+  bool abandon() noexcept;
+  bool isOpen() const { return sink_ != nullptr; }
   const std::string& name() const { return name_; }
 
   // `records`: zero or more records, each already ended by CR LF.
-  void writeRaw(std::string_view records);
-  void writeRecord(std::string_view record);
+  void writeRaw(std::string_view records) {
+    if (records.size() < kBufferSize - used_) {
+      std::copy(records.begin(), records.end(), buffer_.get() + used_);
+      used_ += records.size();
+    } else {
+      writeLong(records);
+    }
+  }
+  void writeRecord(std::string_view record) {
+    writeRaw(record);
+    writeRaw("\r\n");
+  }
   // A buffer for formatting records, reused so that writing allocates nothing.
   std::string& scratch() { return scratch_; }
 
  private:
+  void writeLong(std::string_view bytes);
+  void writeBuffer();
+  [[noreturn]] void fail(const char* action, int error);
+
   std::string name_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<ByteSink> sink_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = kBufferSize;  // no room until opened
+  bool failed_ = false;        // a write failed: later bytes are dropped
   std::string scratch_;
 };
-
-// Ends the program after a failure no caller handles: one line on standard
-// error, every open output flushed by std::exit, a non-zero status.
-[[noreturn]] void stopProgram(const std::string& message);
-
-inline constexpr int kReadFailureExitStatus = 2;
 
 }  // namespace kova

@@ -82,8 +82,9 @@ TEST(RunLoop, SiteNotInListStopsWithItsMessage) {
   writeStation(dir, {});
   dir.write("KOVARUN.DAT", {"'R1' 7 1 1", "'Z' 0 0 0"});
   RunDirectory::Result result = dir.run();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 2) << "the run was not made";
   EXPECT_EQ(result.standardOutput, "  ASTN    R1                  \n SITE NO =           7 NOT IN SITE LIST FILE\n");
+  EXPECT_EQ(result.standardError, "kova: KOVARUN.DAT, line 1: site 7 is not in the site list SITES.LST\n");
   EXPECT_TRUE(dir.exists("R1.OUT"));
   EXPECT_EQ(dir.read("R1.OUT"), "");
 }
@@ -93,9 +94,11 @@ TEST(RunLoop, StatisticsNotInListStopsWithItsMessage) {
   writeStation(dir, {});
   dir.write("KOVARUN.DAT", {"'R1' 1 9 1", "'Z' 0 0 0"});
   RunDirectory::Result result = dir.run();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 2);
   EXPECT_TRUE(contains(result.standardOutput, "\n WPM1 NO =           9 NOT IN WPM1 LIST FILE\n"))
       << result.standardOutput;
+  EXPECT_EQ(result.standardError,
+            "kova: KOVARUN.DAT, line 1: monthly statistics station 9 is not in the statistics list STATS.LST\n");
   // The output written before the stop is kept.
   EXPECT_TRUE(contains(dir.read("R1.OUT"), "GENERAL INFORMATION"));
 }
@@ -105,10 +108,15 @@ TEST(RunLoop, WindNotInListWritesToTheSummaryAndDoesNotHangWithoutInput) {
   writeStation(dir, {});
   dir.write("KOVARUN.DAT", {"'R1' 1 1 5", "'Z' 0 0 0"});
   RunDirectory::Result result = dir.run();
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 2);
   std::vector<std::string> out = dir.lines("R1.OUT");
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "         WIND NO =        5NOT IN MO WIND LIST FILE");
+  // The summary report is no console: the message goes to standard error too.
+  EXPECT_EQ(result.standardError,
+            "kova: KOVARUN.DAT, line 1: wind station 5 is not in the wind list WIND.LST"
+            " (WIND NO = 5 NOT IN MO WIND LIST FILE)\n");
+  EXPECT_EQ(result.standardOutput, "  ASTN    R1                  \n Press Enter to end the program.\n");
 }
 
 TEST(RunLoop, ShortSiteFileStopsNamingTheFile) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/run_directory.h"
+#include "support/stop_expectations.h"
 
 namespace kova {
 namespace {
@@ -130,22 +131,20 @@ TEST_F(MonthlyStatisticsTest, ReadsSixteenLinesAndNoMore) {
   EXPECT_EQ(next, "LINE 17 IS NO NUMBER");
 }
 
-using MonthlyStatisticsDeathTest = MonthlyStatisticsTest;
-
-TEST_F(MonthlyStatisticsDeathTest, ShortFileStops) {
+TEST_F(MonthlyStatisticsTest, ShortFileStops) {
   std::vector<std::string> lines = statisticsFile(10);
   lines.pop_back();  // 15 lines
   StationParameters s;
-  EXPECT_EXIT(readMonthlyStatistics(open(lines), s), ::testing::ExitedWithCode(kReadFailureExitStatus),
-              "STATS\\.DAT, line 16");
+  EXPECT_TRUE(testing::stops([&] { readMonthlyStatistics(open(lines), s); }, ExitStatus::kBadInput,
+                             "STATS\\.DAT, line 16: end of file$"));
 }
 
-TEST_F(MonthlyStatisticsDeathTest, UnreadableFieldStops) {
+TEST_F(MonthlyStatisticsTest, UnreadableFieldStops) {
   std::vector<std::string> lines = statisticsFile(10);
   lines[10] = "      0.45      ABCD";  // PW/W, line 11
   StationParameters s;
-  EXPECT_EXIT(readMonthlyStatistics(open(lines), s), ::testing::ExitedWithCode(kReadFailureExitStatus),
-              "STATS\\.DAT, line 11");
+  EXPECT_TRUE(testing::stops([&] { readMonthlyStatistics(open(lines), s); }, ExitStatus::kBadInput,
+                             "STATS\\.DAT, line 11: cannot read"));
 }
 
 }  // namespace

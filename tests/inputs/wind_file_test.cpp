@@ -7,6 +7,7 @@
 
 #include "reports/general_information.h"
 #include "support/run_directory.h"
+#include "support/stop_expectations.h"
 
 namespace kova {
 namespace {
@@ -109,42 +110,40 @@ TEST_F(WindFileTest, LinesAfterTheDirectionsAreNotRead) {
   EXPECT_FLOAT_EQ(station_.WSPD[1], 5.0f);
 }
 
-using WindFileDeathTest = WindFileTest;
-
-TEST_F(WindFileDeathTest, FileWithoutTheLastDirectionLineStopsAfterThePowerLine) {
+TEST_F(WindFileTest, FileWithoutTheLastDirectionLineStopsAfterThePowerLine) {
   dir_.write("WIND.DAT", windFile("   500", 15));  // 18 lines
   const std::string windName = path("WIND.DAT");
   const std::string summaryName = path("RUN.OUT");
-  EXPECT_EXIT(
-      {
+  EXPECT_TRUE(testing::stops(
+      [&] {
         InputFile wind;
         openWindFile(wind, windName);
         OutputFile summary;
         summary.open(summaryName);
         readAndReport(wind, station_, summary);
       },
-      ::testing::ExitedWithCode(kReadFailureExitStatus), "WIND\\.DAT, line 19");
+      ExitStatus::kBadInput, "WIND\\.DAT, line 19"));
   std::vector<std::string> summary = dir_.lines("RUN.OUT");
   ASSERT_EQ(summary.size(), 3u);
   EXPECT_EQ(summary[0].substr(0, 14), " WSPD     5.00");
   EXPECT_EQ(summary[2], kPowerLine);
 }
 
-TEST_F(WindFileDeathTest, UnreadableDirectionLineStops) {
+TEST_F(WindFileTest, UnreadableDirectionLineStops) {
   std::vector<std::string> lines = windFile("   500");
   lines[10] = "  6.25 north";
   dir_.write("WIND.DAT", lines);
   const std::string windName = path("WIND.DAT");
   const std::string summaryName = path("RUN.OUT");
-  EXPECT_EXIT(
-      {
+  EXPECT_TRUE(testing::stops(
+      [&] {
         InputFile wind;
         openWindFile(wind, windName);
         OutputFile summary;
         summary.open(summaryName);
         readAndReport(wind, station_, summary);
       },
-      ::testing::ExitedWithCode(kReadFailureExitStatus), "WIND\\.DAT, line 11");
+      ExitStatus::kBadInput, "WIND\\.DAT, line 11"));
 }
 
 }  // namespace

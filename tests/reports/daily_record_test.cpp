@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inputs/control_files.h"
+#include "inputs/run_record.h"
 #include "support/run_directory.h"
 #include "textio/text_file.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "inputs/control_files.h"
+#include "inputs/run_record.h"
+#include "inputs/site_lines.h"
 #include "support/run_directory.h"
 #include "textio/text_file.h"
 

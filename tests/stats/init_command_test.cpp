@@ -4,7 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "inputs/control_files.h"
+#include "inputs/fixed_names.h"
+#include "inputs/run_record.h"
+#include "inputs/site_lines.h"
+#include "inputs/station_lists.h"
 #include "inputs/monthly_statistics.h"
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
@@ -145,9 +148,9 @@ TEST(StatsInit, WritesADirectoryKovaReadsAndRuns) {
   const std::string at = target.string() + "/";
   InputFile fileList(at + "KOVAFILE.DAT");
   ListFileNames lists = readListNames(fileList);
-  EXPECT_EQ(trimmedName(lists.site), "SITES.LST");
-  EXPECT_EQ(trimmedName(lists.statistics), "STATS.LST");
-  EXPECT_EQ(trimmedName(lists.wind), "WIND.LST");
+  EXPECT_EQ(trimmedName(lists.site.name), "SITES.LST");
+  EXPECT_EQ(trimmedName(lists.statistics.name), "STATS.LST");
+  EXPECT_EQ(trimmedName(lists.wind.name), "WIND.LST");
 
   InputFile runControl(at + "KOVARUN.DAT");
   RunRecord record;
@@ -158,9 +161,9 @@ TEST(StatsInit, WritesADirectoryKovaReadsAndRuns) {
   EXPECT_EQ(record.siteNumber, 0);
 
   InputFile sites(at + "SITES.LST");
-  EXPECT_EQ(trimmedName(findByNumber(sites, 1).value_or("")), "STATION.SIT");
+  EXPECT_EQ(trimmedName(findByNumber(sites, 1).value_or(ListedName{}).name), "STATION.SIT");
   InputFile statisticsList(at + "STATS.LST");
-  EXPECT_EQ(trimmedName(findNearest(statisticsList, 41.78f, -73.97f).value_or("")), "STATION.STA");
+  EXPECT_EQ(trimmedName(findNearest(statisticsList, 41.78f, -73.97f).value_or(ListedName{}).name), "STATION.STA");
 
   InputFile site(at + "STATION.SIT");
   SiteTitles titles;

@@ -1,6 +1,13 @@
 #include "support/run_directory.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -56,16 +63,58 @@ std::vector<std::string> RunDirectory::lines(const std::string& name) const {
 
 bool RunDirectory::exists(const std::string& name) const { return fs::exists(path_ / name); }
 
-RunDirectory::Result RunDirectory::run() const { return runWith({}); }
+RunDirectory::Result RunDirectory::run() const { return runWith(RunOptions{}); }
 
 RunDirectory::Result RunDirectory::runWith(const std::vector<std::string>& arguments) const {
-  fs::path out = path_ / ".stdout";
-  fs::path err = path_ / ".stderr";
-  std::string command = "cd '" + path_.string() + "' && '" KOVA_BINARY "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
-  int status = std::system(command.c_str());
-  Result result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(".stdout"), read(".stderr")};
+  RunOptions options;
+  options.arguments = arguments;
+  return runWith(options);
+}
+
+RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
+  const std::string out = (path_ / ".stdout").string();
+  const std::string err = (path_ / ".stderr").string();
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(path_.c_str()) != 0) ::_exit(127);
+    auto redirect = [](const std::string& file, int fd, int flags) {
+      int opened = ::open(file.c_str(), flags, 0644);
+      if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(127);
+      ::close(opened);
+    };
+    if (options.standardInput.empty()) ::close(0);
+    else redirect(options.standardInput, 0, O_RDONLY);
+    redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
+    if (options.closeStandardOutput) ::close(1);
+    if (options.closeStandardError) ::close(2);
+    if (options.fileSizeLimit >= 0) {
+      // Past the limit write() fails with EFBIG, as on a full disk, once
+      // the signal that would end the process is ignored.
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+      struct rlimit r = {limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    std::vector<char*> argv{const_cast<char*>(KOVA_BINARY)};
+    for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KOVA_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  bool killed = false;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Result result{!killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(".stdout"), read(".stderr")};
   fs::remove(out);
   fs::remove(err);
   return result;

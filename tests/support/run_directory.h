@@ -32,6 +32,17 @@ class RunDirectory {
   // The same with command line arguments, each passed as one word.
   Result runWith(const std::vector<std::string>& arguments) const;
 
+  // How runWith() starts the program.
+  struct RunOptions {
+    std::vector<std::string> arguments;
+    std::string standardInput = "/dev/null";  // a path; empty: standard input closed
+    bool closeStandardOutput = false;          // kova >&-
+    bool closeStandardError = false;           // kova 2>&-
+    long fileSizeLimit = -1;                   // bytes any file may grow to (a small disk); -1: none
+    int timeoutSeconds = 60;                   // killed after that: status -1
+  };
+  Result runWith(const RunOptions& options) const;
+
  private:
   std::filesystem::path path_;
 };

@@ -1,5 +1,5 @@
 // Input and output text files and their conventions:
-// records and line ends, missing files created empty, rewind and backspace,
+// records and line ends, missing files refused, rewind and backspace,
 // line numbers, the stop on an unhandled read condition, CR LF output.
 
 #include "textio/text_file.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,12 +15,15 @@
 
 #include "textio/layout.h"
 #include "textio/list_reader.h"
+#include "textio/memory_file_system.h"
+#include "support/stop_expectations.h"
 #include "textio/textio_test_support.h"
 
 namespace kova {
 namespace {
 
 using testing::ScratchDirectory;
+using testing::stops;
 
 std::vector<std::string> allRecords(InputFile& file) {
   std::vector<std::string> out;
@@ -56,20 +60,101 @@ INSTANTIATE_TEST_SUITE_P(Rules, InputRecords,
                                            SplitCase{"only a line end", "\r\n", {""}},
                                            SplitCase{"blanks kept", "  A  \r\n   \r\n", {"  A  ", "   "}},
                                            SplitCase{"inner CR kept", "A\rB\r\n", {"A\rB"}},
-                                           SplitCase{"mixed ends", "A\nB\r\nC", {"A", "B", "C"}}));
+                                           SplitCase{"mixed ends", "A\nB\r\nC", {"A", "B", "C"}},
+                                           // A file converted to CR LF twice.
+                                           SplitCase{"every trailing CR dropped", "A\r\r\nB\r\r\r\n", {"A", "B"}},
+                                           SplitCase{"CR at the end of the file", "A\r\nB\r", {"A", "B"}},
+                                           SplitCase{"byte-order mark skipped", "\xEF\xBB\xBF" "A\r\nB\r\n", {"A", "B"}},
+                                           SplitCase{"mark only at the start", "A\r\n\xEF\xBB\xBF" "B\r\n",
+                                                     {"A", "\xEF\xBB\xBF" "B"}},
+                                           SplitCase{"NUL kept", std::string("A\0B\n", 4), {std::string("A\0B", 3)}}));
 
-TEST(InputFile, MissingFileIsCreatedEmpty) {
-  ScratchDirectory dir("missing");
-  ASSERT_FALSE(dir.exists("NEW.DAT"));
-  InputFile file(dir.file("NEW.DAT"));
-  EXPECT_TRUE(file.isOpen());
-  EXPECT_EQ(file.name(), dir.file("NEW.DAT"));
+// Records are read as a stream: a file larger than the read buffer, with
+// records across its boundaries, reads whole.
+TEST(InputFile, RecordsAcrossBufferBoundaries) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 30000; ++i) {
+    expected.push_back(std::string(static_cast<size_t>(i % 17), 'x') + std::to_string(i));
+    text += expected.back() + "\r\n";
+  }
+  ASSERT_GT(text.size(), 3u << 16);
+  InputFile file = InputFile::fromText("BIG.DAT", text);
+  EXPECT_EQ(allRecords(file), expected);
+  file.rewind();
   std::string_view r;
-  EXPECT_FALSE(file.nextRecord(r));
-  EXPECT_TRUE(dir.exists("NEW.DAT"));
-  EXPECT_EQ(std::filesystem::file_size(dir.file("NEW.DAT")), 0u);
-  std::int32_t v = 0;
-  EXPECT_EQ(Layout("(I4)").read(file, v).condition, ReadCondition::kEndOfFile);
+  ASSERT_TRUE(file.nextRecord(r));
+  EXPECT_EQ(r, expected[0]);
+}
+
+// Memory is bounded by the longest record, so a record beyond the limit
+// stops instead of growing without end.
+TEST(InputFile, OverlongRecordStops) {
+  std::string text = "short\n" + std::string(InputFile::kMaxRecordLength + 1, ' ') + "\n";
+  InputFile file = InputFile::fromText("HUGE.DAT", text);
+  std::string_view r;
+  ASSERT_TRUE(file.nextRecord(r));
+  EXPECT_TRUE(stops([&] { file.nextRecord(r); }, ExitStatus::kBadInput,
+                    "^HUGE\\.DAT, line 2: record longer than 1048576 characters$"));
+  InputFile limit = InputFile::fromText("LIMIT.DAT", std::string(InputFile::kMaxRecordLength, 'x') + "\r\n");
+  ASSERT_TRUE(limit.nextRecord(r));
+  EXPECT_EQ(r.size(), InputFile::kMaxRecordLength);
+}
+
+TEST(InputFile, ReadErrorOfTheSystemStops) {
+  MemoryFileSystem files;
+  files.add("SITE.DAT", "line 1\r\nline 2\r\nline 3\r\n");
+  files.failReads("SITE.DAT", 10, EIO);  // within line 2
+  InputFile file;
+  file.open("SITE.DAT", files);
+  std::string_view r;
+  EXPECT_TRUE(stops([&] { allRecords(file); }, ExitStatus::kSystemFailure,
+                    "^SITE\\.DAT, line 2: cannot read: Input/output error$"));
+}
+
+struct RefusedInput {
+  const char* name;
+  std::string path;
+  const char* message;
+};
+
+void PrintTo(const RefusedInput& c, std::ostream* os) { *os << c.name; }
+
+class InputNotARegularFile : public ::testing::TestWithParam<RefusedInput> {};
+
+// A directory, a FIFO without a writer (which would block in open) and a
+// device without end are all refused at once, naming the file that named them.
+TEST_P(InputNotARegularFile, IsRefusedNamingWhoNamedIt) {
+  ScratchDirectory dir("not-regular");
+  std::filesystem::create_directory(dir.file("data"));
+  ASSERT_EQ(::mkfifo(dir.file("PIPE.DAT").c_str(), 0600), 0);
+  const std::string path = GetParam().path.empty() ? "" : GetParam().path[0] == '/' ? GetParam().path
+                                                                                      : dir.file(GetParam().path);
+  InputFile file;
+  EXPECT_TRUE(stops([&] { file.open(path, diskFileSystem(), {"SITES.LST", 2, "site file"}); },
+                    ExitStatus::kBadInput, GetParam().message));
+  EXPECT_FALSE(file.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, InputNotARegularFile,
+    ::testing::Values(RefusedInput{"directory", "data", "^SITES\\.LST, line 2: cannot open site file .*data: Is a directory$"},
+                      RefusedInput{"fifo", "PIPE.DAT", "^SITES\\.LST, line 2: cannot open site file .*PIPE\\.DAT: not a regular file$"},
+                      RefusedInput{"endlessDevice", "/dev/zero", "^SITES\\.LST, line 2: cannot open site file /dev/zero: not a regular file$"},
+                      RefusedInput{"missing", "SITE9.DAT", "^SITES\\.LST, line 2: cannot open site file .*SITE9\\.DAT: No such file or directory$"},
+                      RefusedInput{"blankName", "", "^SITES\\.LST, line 2: site file with a blank name: no file name given$"},
+                      RefusedInput{"controlCharacter", "A\x1b" "B", "^SITES\\.LST, line 2: site file .*A\x1b" "B: the name holds a control character$"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A misspelt name must not leave an empty file behind that reads as a
+// file without records.
+TEST(InputFile, MissingFileStopsAndIsNotCreated) {
+  ScratchDirectory dir("missing");
+  InputFile file;
+  EXPECT_TRUE(stops([&] { file.open(dir.file("NEW.DAT")); }, ExitStatus::kBadInput,
+                    "NEW\\.DAT: cannot open: No such file or directory$"));
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_FALSE(dir.exists("NEW.DAT"));
 }
 
 TEST(InputFile, ExistingFileIsNotChanged) {
@@ -128,6 +213,21 @@ TEST(InputFile, BackspaceAfterALayoutRead) {
   EXPECT_EQ(b, 13.5f);
 }
 
+TEST(InputFile, TwoStepsBack) {
+  InputFile file = InputFile::fromText("f.dat", "one\ntwo\nthree\n");
+  std::string_view r;
+  file.nextRecord(r);
+  file.nextRecord(r);
+  file.nextRecord(r);
+  file.backspace();
+  file.backspace();
+  EXPECT_EQ(file.lineNumber(), 1);
+  ASSERT_TRUE(file.nextRecord(r));
+  EXPECT_EQ(r, "two");
+  ASSERT_TRUE(file.nextRecord(r));
+  EXPECT_EQ(r, "three");
+}
+
 TEST(InputFile, LineNumbers) {
   ScratchDirectory dir("lines");
   InputFile file(dir.write("f.dat", "a\nb\n"));
@@ -178,7 +278,7 @@ struct StopCase {
   const char* file;
   std::string content;
   void (*reads)(InputFile&);
-  const char* message;  // regular expression for the whole of stderr
+  const char* message;  // regular expression for the whole message
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -204,9 +304,9 @@ void listReadTwoRuns(InputFile& file) {
   file.require(reader.read(FieldTarget(name, 20), a, b, c));
 }
 
-class InputFileStopDeathTest : public ::testing::TestWithParam<StopCase> {};
+class InputFileStop : public ::testing::TestWithParam<StopCase> {};
 
-TEST_P(InputFileStopDeathTest, StopsWithFileAndLine) {
+TEST_P(InputFileStop, StopsWithFileAndLine) {
   const StopCase& c = GetParam();
   ScratchDirectory dir("stop");
   const std::string path = dir.write(c.file, c.content);
@@ -214,38 +314,41 @@ TEST_P(InputFileStopDeathTest, StopsWithFileAndLine) {
     InputFile file(path);
     c.reads(file);
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus), c.message);
+  EXPECT_TRUE(stops(run, ExitStatus::kBadInput, c.message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Reads, InputFileStopDeathTest,
+    Reads, InputFileStop,
     ::testing::Values(StopCase{"layout end of file", "SITE.DAT", "title 1\r\ntitle 2\r\ntitle 3\r\n",
-                               readThreeTitlesThenYears, "^kova: .*SITE\\.DAT, line 4: end of file\n$"},
+                               readThreeTitlesThenYears, "^.*SITE\\.DAT, line 4: end of file$"},
                       StopCase{"layout read error", "SITE.DAT", "t\r\n  20 X80   1   1\r\n", skipTitleThenReadYears,
-                               "^kova: .*SITE\\.DAT, line 2: cannot read ' X80' as a number\n$"},
+                               "^.*SITE\\.DAT, line 2: cannot read ' X80' as a number$"},
                       StopCase{"list read error", "KOVARUN.DAT", "RUN1 1 0 0\r\nRUN2 1\r\n x 0\r\n", listReadTwoRuns,
-                               "^kova: .*KOVARUN\\.DAT, line 3: cannot read 'x' as an integer\n$"},
+                               "^.*KOVARUN\\.DAT, line 3: cannot read 'x' as an integer$"},
                       StopCase{"list end of file", "KOVARUN.DAT", "RUN1 1 0 0\r\n", listReadTwoRuns,
-                               "^kova: .*KOVARUN\\.DAT, line 2: end of file\n$"}));
+                               "^.*KOVARUN\\.DAT, line 2: end of file$"}));
 
-// Output written before the stop reaches its file.
-TEST(InputFileDeathTest, StopFlushesOpenOutputs) {
+// Output written before a stop reaches its file as the stop unwinds.
+TEST(InputFileStopOutputs, StopFlushesOpenOutputs) {
   ScratchDirectory dir("stop-flush");
   const std::string input = dir.write("IN.DAT", "");
   const std::string output = dir.file("RUN.OUT");
   auto run = [&] {
-    static OutputFile out;  // never destroyed: only the exit flushes it
+    OutputFile out;
     out.open(output);
     Layout("(A)").write(out, "BEFORE THE STOP");
     InputFile file(input);
     file.require(Layout("()").read(file));
   };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus), "IN\\.DAT, line 1: end of file");
+  EXPECT_TRUE(stops(run, ExitStatus::kBadInput, "IN\\.DAT, line 1: end of file"));
   EXPECT_EQ(dir.read("RUN.OUT"), "BEFORE THE STOP\r\n");
 }
 
-TEST(InputFileDeathTest, StopProgramWritesOneLine) {
-  EXPECT_EXIT(stopProgram("kova: something failed"), ::testing::ExitedWithCode(2), "^kova: something failed\n$");
+TEST(Stop, MessagesNameTheFileFirst) {
+  EXPECT_EQ(Stop::inFile(ExitStatus::kSystemFailure, "R.DLY", "cannot write: No space left on device").message(),
+            "R.DLY: cannot write: No space left on device");
+  EXPECT_EQ(Stop::atLine(ExitStatus::kBadInput, "SITES.LST", 2, "what").message(), "SITES.LST, line 2: what");
+  EXPECT_EQ(Stop::atLine(ExitStatus::kBadInput, "S", 3, "x").status(), ExitStatus::kBadInput);
 }
 
 // ---------------------------------------------------------------- output
@@ -308,14 +411,114 @@ TEST(OutputFile, ManyRecordsAllReachTheFile) {
   EXPECT_EQ(std::filesystem::file_size(dir.file("RUN.DLY")), 5000u * 52u);
 }
 
-TEST(OutputFileDeathTest, UncreatableFileStops) {
+// The buffer goes to the file whole each time it fills: a long output goes
+// out in blocks of 64 KiB, and only the rest at the close is shorter.
+TEST(OutputFile, WritesGoOutInBlocksOfTheBufferSize) {
+  MemoryFileSystem files;
+  const Layout layout("(2X,3I4,6F6.2)");
+  OutputFile out;
+  out.open("RUN.DLY", files);
+  for (std::int32_t day = 1; day <= 5000; ++day)
+    layout.write(out, std::int32_t{1990}, std::int32_t{1}, day, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
+  EXPECT_EQ(files.writes("RUN.DLY"), (std::vector<size_t>{65536, 65536, 65536})) << "5000 records of 52 bytes";
+  out.writeRaw(std::string(200000, 'x'));  // one write larger than the buffer
+  out.close();
+  const size_t total = 5000 * 52 + 200000;
+  std::vector<size_t> expected(total / 65536, 65536);
+  expected.push_back(total % 65536);
+  EXPECT_EQ(files.writes("RUN.DLY"), expected);
+  EXPECT_EQ(files.content("RUN.DLY").size(), total);
+  EXPECT_TRUE(files.closed("RUN.DLY"));
+}
+
+TEST(OutputFile, FlushWritesTheRest) {
+  MemoryFileSystem files;
+  OutputFile out;
+  out.open("RUN.OUT", files);
+  out.writeRecord("A");
+  EXPECT_EQ(files.content("RUN.OUT"), "");
+  out.flush();
+  EXPECT_EQ(files.content("RUN.OUT"), "A\r\n");
+  out.flush();
+  EXPECT_EQ(files.writes("RUN.OUT"), std::vector<size_t>{3}) << "nothing left: no empty write";
+}
+
+// A full disk: the write that does not fit stops with the file and the
+// system's reason; what follows is dropped, and closing does not report again.
+TEST(OutputFile, WriteFailureStops) {
+  MemoryFileSystem files;
+  files.failWrites("RUN.DLY", 100000, ENOSPC);
+  OutputFile out;
+  out.open("RUN.DLY", files);
+  const std::string record(50, 'r');
+  EXPECT_TRUE(stops(
+      [&] {
+        for (int i = 0; i < 10000; ++i) out.writeRecord(record);
+      },
+      ExitStatus::kSystemFailure, "^RUN\\.DLY: cannot write: No space left on device$"));
+  EXPECT_EQ(files.content("RUN.DLY").size(), 100000u) << "what fitted is there";
+  EXPECT_FALSE(out.isOpen());
+  out.writeRecord(record);  // dropped
+  EXPECT_FALSE(out.abandon());
+  out.close();
+  EXPECT_EQ(files.content("RUN.DLY").size(), 100000u);
+}
+
+TEST(OutputFile, FailureOfTheLastWriteAtCloseStops) {
+  MemoryFileSystem files;
+  files.failWrites("RUN.ERR", 2, ENOSPC);
+  OutputFile out;
+  out.open("RUN.ERR", files);
+  out.writeRecord("HEADER");
+  EXPECT_TRUE(stops([&] { out.close(); }, ExitStatus::kSystemFailure, "^RUN\\.ERR: cannot write: No space"));
+}
+
+TEST(OutputFile, CloseFailureStops) {
+  MemoryFileSystem files;
+  files.failClose("RUN.OUT", EIO);
+  OutputFile out;
+  out.open("RUN.OUT", files);
+  out.writeRecord("A");
+  EXPECT_TRUE(stops([&] { out.close(); }, ExitStatus::kSystemFailure,
+                    "^RUN\\.OUT: cannot close: Input/output error$"));
+  EXPECT_EQ(files.content("RUN.OUT"), "A\r\n");
+  EXPECT_FALSE(out.isOpen());
+}
+
+TEST(OutputFile, DevFullStopsAtTheFirstBlock) {
+  OutputFile out;
+  out.open("/dev/full");
+  out.writeRecord("fits in the buffer");
+  EXPECT_TRUE(stops([&] { out.close(); }, ExitStatus::kSystemFailure,
+                    "^/dev/full: cannot write: No space left on device$"));
+}
+
+// What a stop leaves buffered still goes to the file as the stop unwinds.
+TEST(OutputFile, AbandonWritesWhatIsBuffered) {
+  MemoryFileSystem files;
+  OutputFile out;
+  out.open("RUN.OUT", files);
+  out.writeRecord("LAST");
+  EXPECT_TRUE(out.abandon());
+  EXPECT_EQ(files.content("RUN.OUT"), "LAST\r\n");
+  EXPECT_TRUE(files.closed("RUN.OUT"));
+}
+
+TEST(OutputFile, NameWithAControlCharacterStops) {
+  MemoryFileSystem files;
+  OutputFile out;
+  EXPECT_TRUE(stops([&] { out.open(std::string("A\0B.OUT", 7), files); }, ExitStatus::kBadInput,
+                    "control character"));
+  EXPECT_FALSE(files.exists("A"));
+}
+
+TEST(OutputFile, UncreatableFileStops) {
   ScratchDirectory dir("uncreatable");
   const std::string path = dir.file("no/such/dir/RUN.OUT");
-  auto run = [&] {
-    OutputFile out;
-    out.open(path);
-  };
-  EXPECT_EXIT(run(), ::testing::ExitedWithCode(kReadFailureExitStatus), "cannot create file .*RUN\\.OUT");
+  OutputFile out;
+  EXPECT_TRUE(stops([&] { out.open(path); }, ExitStatus::kSystemFailure,
+                    "RUN\\.OUT: cannot create: No such file or directory$"));
+  EXPECT_FALSE(out.isOpen());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "textio/stop.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/subcommand.h"
 
@@ -116,6 +117,11 @@ int runStatsTool(const std::vector<std::string>& arguments, std::ostream& out, s
     return kExitUsageError;
   } catch (const StatsError& e) {
     err << "kova-stats: " << e.what() << "\n";
+    return kExitInputError;
+  } catch (const Stop& e) {
+    // A file kova's own readers could not read (a station file of a
+    // simulation, a daily file).
+    err << "kova-stats: " << escapeControls(e.message()) << "\n";
     return kExitInputError;
   }
 }

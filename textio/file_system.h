@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "textio/stop.h"
+
+namespace kova {
+
+// Where the bytes of an input come from: a file on the disk, or a text held
+// in memory. Not buffered; InputFile buffers.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Up to `size` bytes into `buffer`: the number read, 0 at the end, or an
+  // errno value negated.
+  virtual long read(char* buffer, size_t size) = 0;
+  // Back to the first byte: 0, or an errno value.
+  virtual int rewind() = 0;
+};
+
+// Where the bytes of an output go. Not buffered; OutputFile buffers, so each
+// write here is one block of the output.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `bytes`: 0, or an errno value.
+  virtual int write(std::string_view bytes) = 0;
+  // 0, or an errno value. Called once.
+  virtual int close() = 0;
+};
+
+// Which file a name refers to, so that two names of one file (a link, "./X")
+// can be recognised as the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The files of the working directory, by name. The program takes one of
+// these, so tests can run it on files held in memory, count the writes or
+// make them fail.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // An opened input, or why it could not be opened: `status` and the
+  // system's `reason` ("No such file or directory", "Is a directory").
+  struct Opened {
+    std::unique_ptr<ByteSource> source;
+    FileIdentity identity;
+    ExitStatus status = ExitStatus::kSuccess;
+    std::string reason;
+  };
+  // Opens an existing regular file for reading. Anything else (a directory,
+  // a FIFO, a device) is refused, and opening never waits.
+  virtual Opened openInput(const std::string& name) = 0;
+
+  struct Created {
+    std::unique_ptr<ByteSink> sink;
+    std::string reason;  // empty when created
+  };
+  // Creates the file empty, or empties an existing one.
+  virtual Created createOutput(const std::string& name) = 0;
+
+  // The identity of an existing file; none when there is no file of that name.
+  virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+};
+
+// The real files, names relative to the current directory.
+FileSystem& diskFileSystem();
+
+}  // namespace kova

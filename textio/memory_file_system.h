@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "textio/file_system.h"
+
+namespace kova {
+
+// Files held in memory, by name: for tests that read and write without the
+// disk, count the blocks an output goes out in, or make a read or a write
+// fail the way a disk can. Not for the program's own use.
+class MemoryFileSystem : public FileSystem {
+ public:
+  void add(const std::string& name, std::string content);
+  bool exists(const std::string& name) const { return files_.count(name) != 0; }
+  // REQUIRES: exists(name).
+  const std::string& content(const std::string& name) const { return files_.at(name).content; }
+  // The size of every write that reached the file since it was created.
+  const std::vector<size_t>& writes(const std::string& name) const { return files_.at(name).writes; }
+  // Whether the output of that name was closed without an error.
+  bool closed(const std::string& name) const { return files_.at(name).closed; }
+
+  // Once `limit` bytes of the file have been written, writes fail with
+  // `error` (ENOSPC: a full disk). Holds for the file created later too.
+  void failWrites(const std::string& name, size_t limit, int error);
+  // Closing the file fails with `error` (EIO: a delayed write error).
+  void failClose(const std::string& name, int error);
+  // Reads of the file fail with `error` once `limit` bytes have been read.
+  void failReads(const std::string& name, size_t limit, int error);
+
+  Opened openInput(const std::string& name) override;
+  Created createOutput(const std::string& name) override;
+  std::optional<FileIdentity> identify(const std::string& name) override;
+
+  struct Entry {
+    std::string content;
+    std::vector<size_t> writes;
+    bool closed = false;
+    std::uint64_t inode = 0;
+  };
+  struct Failure {
+    size_t limit = 0;
+    int error = 0;
+  };
+
+ private:
+  Entry& entry(const std::string& name);
+
+  std::map<std::string, Entry> files_;  // nodes stay put: sources and sinks point into them
+  std::map<std::string, Failure> writeFailures_, readFailures_, closeFailures_;
+  std::uint64_t nextInode_ = 1;
+};
+
+}  // namespace kova
