@@ -293,20 +293,32 @@ constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
-template <typename Unsigned>
-int decimalDigitCount(Unsigned v) {
-  int n = 1;
-  while (v >= 10u) {
-    v /= 10u;
-    ++n;
-  }
-  return n;
-}
+// 10^0 .. 10^19, every power of ten an unsigned 64-bit integer holds.
+constexpr std::uint64_t kPowersOfTenInteger[] = {1ull,
+                                                 10ull,
+                                                 100ull,
+                                                 1000ull,
+                                                 10000ull,
+                                                 100000ull,
+                                                 1000000ull,
+                                                 10000000ull,
+                                                 100000000ull,
+                                                 1000000000ull,
+                                                 10000000000ull,
+                                                 100000000000ull,
+                                                 1000000000000ull,
+                                                 10000000000000ull,
+                                                 100000000000000ull,
+                                                 1000000000000000ull,
+                                                 10000000000000000ull,
+                                                 100000000000000000ull,
+                                                 1000000000000000000ull,
+                                                 10000000000000000000ull};
 
-// Writes the `count` lowest decimal digits of v backwards, ending at `end`;
-// returns where they start.
+// Writes exactly `count` decimal digits of v (its lowest) backwards, ending
+// at `end`; returns where they start.
 template <typename Unsigned>
-char* putDigitsBefore(char* end, Unsigned v, int count) {
+inline char* putDigitsBefore(char* end, Unsigned v, int count) {
   for (; count >= 2; count -= 2) {
     const auto pair = static_cast<unsigned>(v % 100u) * 2u;
     v /= 100u;
@@ -318,12 +330,32 @@ char* putDigitsBefore(char* end, Unsigned v, int count) {
   return end;
 }
 
+// Writes all decimal digits of v (at least one) backwards, ending at `end`.
+template <typename Unsigned>
+inline char* putNumberBefore(char* end, Unsigned v) {
+  while (v >= 100u) {
+    const auto pair = static_cast<unsigned>(v % 100u) * 2u;
+    v /= 100u;
+    end -= 2;
+    end[0] = kDigitPairs[pair];
+    end[1] = kDigitPairs[pair + 1];
+  }
+  if (v >= 10u) {
+    end -= 2;
+    end[0] = kDigitPairs[v * 2u];
+    end[1] = kDigitPairs[v * 2u + 1];
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
 void putAsterisks(char* field, int width) { std::memset(field, '*', static_cast<size_t>(width)); }
 
 // The columns left of a right-justified text become blanks, unless the
 // caller's field is blank already.
 template <bool kFieldBlank>
-void blankBefore(char* field, char* text) {
+inline void blankBefore(char* field, char* text) {
   if constexpr (!kFieldBlank) {
     while (field < text) *field++ = ' ';
   }
@@ -334,12 +366,12 @@ void putIntegerField(char* field, std::int32_t value, int width) {
   if (width <= 0) return;
   const bool negative = value < 0;
   const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const int digits = decimalDigitCount(magnitude);
-  if (digits + (negative ? 1 : 0) > width) {
+  const int room = width - (negative ? 1 : 0);  // columns for the digits
+  if (room < 1 || (room < 10 && magnitude >= kPowersOfTenInteger[room])) {
     putAsterisks(field, width);
     return;
   }
-  char* p = putDigitsBefore(field + width, magnitude, digits);
+  char* p = putNumberBefore(field + width, magnitude);
   if (negative) *--p = '-';
   blankBefore<kFieldBlank>(field, p);
 }
@@ -349,74 +381,84 @@ void putIntegerField(char* field, std::int32_t value, int width) {
 // magnitude * 10^D is exact in double and is rounded to an integer ties to
 // even, as nearbyint does in the default rounding mode: below 2^52, adding
 // and taking away 2^52 leaves exactly that integer.
+//
+// The text is [-]integer digits, the point, D decimals. It fits when the
+// integer digits fit the k = width - 1 - D - sign columns left for them:
+// for k >= 1 when the rounded digits are below 10^(k + D). With k = 0 only
+// a magnitude below 1 fits, as "[-].ddd", without the zero before the
+// point (there is no such short form for D = 0).
 template <int D, bool kFieldBlank>
 void putFixedField(char* field, double magnitude, bool negative, int width) {
-  constexpr std::uint64_t kUnit = [] {
-    std::uint64_t u = 1;
-    for (int k = 0; k < D; ++k) u *= 10;
-    return u;
-  }();
+  constexpr std::uint64_t kUnit = kPowersOfTenInteger[D];
+  const int k = width - 1 - D - (negative ? 1 : 0);
+  if (k < (D == 0 ? 1 : 0)) {
+    putAsterisks(field, width);
+    return;
+  }
   const double scaled = magnitude * static_cast<double>(kUnit);
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : std::nearbyint(scaled);
   const auto digits = static_cast<std::uint64_t>(rounded);
-  const std::uint64_t integerPart = digits / kUnit;
-  int integerDigits = decimalDigitCount(integerPart);
-  int length = (negative ? 1 : 0) + integerDigits + 1 + D;
-  if (length > width) {
-    // Drop the zero before the point of a magnitude below 1 when short of
-    // room; with d = 0 that zero is the only digit and stays.
-    if (D == 0 || integerPart != 0 || length - 1 > width) {
-      putAsterisks(field, width);
-      return;
-    }
-    integerDigits = 0;
+  const int room = k >= 1 ? k + D : D;
+  if (room < 20 && digits >= kPowersOfTenInteger[room]) {
+    putAsterisks(field, width);
+    return;
   }
   char* p = field + width;
-  if constexpr (D > 0) {
-    const std::uint64_t fraction = digits - integerPart * kUnit;
-    if constexpr (kUnit <= 0xFFFFFFFFu) {
-      p = putDigitsBefore(p, static_cast<std::uint32_t>(fraction), D);
-    } else {
-      p = putDigitsBefore(p, fraction, D);
-    }
-  }
-  *--p = '.';
-  if (integerPart <= 0xFFFFFFFFu) {
-    p = putDigitsBefore(p, static_cast<std::uint32_t>(integerPart), integerDigits);
+  if (digits <= 0xFFFFFFFFu) {
+    const auto narrow = static_cast<std::uint32_t>(digits);
+    if constexpr (D > 0) p = putDigitsBefore(p, narrow % static_cast<std::uint32_t>(kUnit), D);
+    *--p = '.';
+    if (k >= 1) p = putNumberBefore(p, narrow / static_cast<std::uint32_t>(kUnit));
   } else {
-    p = putDigitsBefore(p, integerPart, integerDigits);
+    if constexpr (D > 0) p = putDigitsBefore(p, digits % kUnit, D);
+    *--p = '.';
+    if (k >= 1) p = putNumberBefore(p, digits / kUnit);
   }
   if (negative) *--p = '-';
   blankBefore<kFieldBlank>(field, p);
 }
 
-template <bool kFieldBlank>
-void putRealField(char* field, float value, int width, int decimals) {
-  if (width <= 0) return;
+// Real fields the fixed-point writer does not take: not-a-number,
+// infinities, magnitudes from 10^9 and more than nine decimals.
+void putRealByText(char* field, float value, int width, int decimals) {
   const double magnitude = std::fabs(static_cast<double>(value));
-  // Not-a-number fails the comparison and takes the general path.
-  if (!(magnitude < 1e9) || decimals < 0 || decimals > 9) {
-    std::string text;
-    appendRealByText(text, value, width, decimals);
-    std::memcpy(field, text.data(), static_cast<size_t>(width));
-    return;
-  }
-  if (width <= 9 && magnitude >= kPowersOfTen[width]) {
+  if (width <= 9 && magnitude >= 1e9 && !std::isinf(magnitude)) {  // beyond 10^width
     putAsterisks(field, width);
     return;
   }
-  const bool negative = std::signbit(value);  // as printf: -0.001 gives -0.00
+  std::string text;
+  appendRealByText(text, value, width, decimals);
+  std::memcpy(field, text.data(), static_cast<size_t>(width));
+}
+
+template <int D, bool kFieldBlank>
+void putRealWithDecimals(char* field, float value, int width) {
+  if (width <= 0) return;
+  const double magnitude = std::fabs(static_cast<double>(value));
+  // Not-a-number fails the comparison too.
+  if (!(magnitude < 1e9)) {
+    putRealByText(field, value, width, D);
+    return;
+  }
+  putFixedField<D, kFieldBlank>(field, magnitude, std::signbit(value), width);  // -0.001 gives -0.00
+}
+
+template <bool kFieldBlank>
+void putRealField(char* field, float value, int width, int decimals) {
   switch (decimals) {
-    case 0: putFixedField<0, kFieldBlank>(field, magnitude, negative, width); break;
-    case 1: putFixedField<1, kFieldBlank>(field, magnitude, negative, width); break;
-    case 2: putFixedField<2, kFieldBlank>(field, magnitude, negative, width); break;
-    case 3: putFixedField<3, kFieldBlank>(field, magnitude, negative, width); break;
-    case 4: putFixedField<4, kFieldBlank>(field, magnitude, negative, width); break;
-    case 5: putFixedField<5, kFieldBlank>(field, magnitude, negative, width); break;
-    case 6: putFixedField<6, kFieldBlank>(field, magnitude, negative, width); break;
-    case 7: putFixedField<7, kFieldBlank>(field, magnitude, negative, width); break;
-    case 8: putFixedField<8, kFieldBlank>(field, magnitude, negative, width); break;
-    default: putFixedField<9, kFieldBlank>(field, magnitude, negative, width); break;
+    case 0: putRealWithDecimals<0, kFieldBlank>(field, value, width); break;
+    case 1: putRealWithDecimals<1, kFieldBlank>(field, value, width); break;
+    case 2: putRealWithDecimals<2, kFieldBlank>(field, value, width); break;
+    case 3: putRealWithDecimals<3, kFieldBlank>(field, value, width); break;
+    case 4: putRealWithDecimals<4, kFieldBlank>(field, value, width); break;
+    case 5: putRealWithDecimals<5, kFieldBlank>(field, value, width); break;
+    case 6: putRealWithDecimals<6, kFieldBlank>(field, value, width); break;
+    case 7: putRealWithDecimals<7, kFieldBlank>(field, value, width); break;
+    case 8: putRealWithDecimals<8, kFieldBlank>(field, value, width); break;
+    case 9: putRealWithDecimals<9, kFieldBlank>(field, value, width); break;
+    default:
+      if (width > 0) putRealByText(field, value, width, decimals);
+      break;
   }
 }
 
@@ -449,28 +491,59 @@ constexpr size_t kStackRecordBytes = 512;
 // already when kFieldBlank): a value of another kind than the item's is
 // converted (a real is truncated toward zero for an I item; a text gives 0
 // for a number, "?" for an A item).
-template <bool kFieldBlank>
-void putField(char* field, Kind kind, int width, int decimals, const FieldValue& v) {
-  if (kind == Kind::kText) {
-    const std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
-    const auto w = static_cast<size_t>(std::max(width, 0));
-    if (w >= text.size()) {
-      std::memset(field, ' ', w - text.size());
-      std::memcpy(field + (w - text.size()), text.data(), text.size());
-    } else {
-      std::memcpy(field, text.data(), w);
-    }
-  } else if (kind == Kind::kInteger) {
-    if (v.kind() == FieldValue::Kind::kInteger) {
-      putIntegerField<kFieldBlank>(field, v.integer(), width);
-    } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
-      putIntegerField<kFieldBlank>(field, static_cast<std::int32_t>(x), width);  // truncated toward zero
-    } else if (width > 0) {
-      std::memset(field, '*', static_cast<size_t>(width));  // no integer holds it
-    }
+void putTextItem(char* field, const FieldValue& v, int width, int) {
+  const std::string_view text = v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?");
+  const auto w = static_cast<size_t>(std::max(width, 0));
+  if (w >= text.size()) {
+    std::memset(field, ' ', w - text.size());
+    std::memcpy(field + (w - text.size()), text.data(), text.size());
   } else {
-    const float x = v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
-    putRealField<kFieldBlank>(field, x, width, decimals);
+    std::memcpy(field, text.data(), w);
+  }
+}
+
+template <bool kFieldBlank>
+void putIntegerItem(char* field, const FieldValue& v, int width, int) {
+  if (v.kind() == FieldValue::Kind::kInteger) {
+    putIntegerField<kFieldBlank>(field, v.integer(), width);
+  } else if (float x = v.real(); std::isfinite(x) && x > -2147483904.0f && x < 2147483648.0f) {
+    putIntegerField<kFieldBlank>(field, static_cast<std::int32_t>(x), width);  // truncated toward zero
+  } else if (width > 0) {
+    putAsterisks(field, width);  // no integer holds it
+  }
+}
+
+float realOf(const FieldValue& v) {
+  return v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
+}
+
+template <int D, bool kFieldBlank>
+void putRealItem(char* field, const FieldValue& v, int width, int) {
+  putRealWithDecimals<D, kFieldBlank>(field, realOf(v), width);
+}
+
+template <bool kFieldBlank>
+void putRealItemWithManyDecimals(char* field, const FieldValue& v, int width, int decimals) {
+  putRealField<kFieldBlank>(field, realOf(v), width, decimals);
+}
+
+// The writer of an item's fields, chosen once per item.
+template <bool kFieldBlank>
+Layout::FieldWriter fieldWriterOf(Kind kind, int decimals) {
+  if (kind == Kind::kText) return putTextItem;
+  if (kind == Kind::kInteger) return putIntegerItem<kFieldBlank>;
+  switch (decimals) {
+    case 0: return putRealItem<0, kFieldBlank>;
+    case 1: return putRealItem<1, kFieldBlank>;
+    case 2: return putRealItem<2, kFieldBlank>;
+    case 3: return putRealItem<3, kFieldBlank>;
+    case 4: return putRealItem<4, kFieldBlank>;
+    case 5: return putRealItem<5, kFieldBlank>;
+    case 6: return putRealItem<6, kFieldBlank>;
+    case 7: return putRealItem<7, kFieldBlank>;
+    case 8: return putRealItem<8, kFieldBlank>;
+    case 9: return putRealItem<9, kFieldBlank>;
+    default: return putRealItemWithManyDecimals<kFieldBlank>;
   }
 }
 
@@ -581,7 +654,7 @@ void Layout::fillPlan(char* out, std::span<const FieldValue> values) const {
   std::memcpy(out, plan_->text.data(), plan_->text.size());
   const PlannedField* field = plan_->fields.data();
   for (const FieldValue& v : values) {
-    putField<true>(out + field->offset, field->kind, field->width, field->decimals, v);
+    field->write(out + field->offset, v, field->width, field->decimals);
     ++field;
   }
 }
@@ -612,7 +685,8 @@ void Layout::buildPlan() {
       if (p.item->kind == Kind::kLiteral) {
         plan.text.replace(start + p.column, p.length, p.item->literal);
       } else {
-        plan.fields.push_back({start + p.column, p.item->kind, p.item->width, p.item->decimals});
+        plan.fields.push_back({start + p.column, fieldWriterOf<true>(p.item->kind, p.item->decimals), p.item->width,
+                               p.item->decimals});
       }
     }
     plan.text += "\r\n";
@@ -694,7 +768,7 @@ void Layout::formatItemByItem(std::string& out, std::span<const FieldValue> valu
         if (item.kind == Kind::kText && w == 0)
           w = static_cast<int>((v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?")).size());
         field.resize(static_cast<size_t>(std::max(w, 0)));
-        putField<false>(field.data(), item.kind, w, item.decimals, v);
+        fieldWriterOf<false>(item.kind, item.decimals)(field.data(), v, w, item.decimals);
         record.put(field);
         break;
       }

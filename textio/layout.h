@@ -143,16 +143,19 @@ class Layout {
   };
   std::vector<FieldColumns> fieldColumns() const;
 
+  // Writes one value as a data item's field: `width` characters at `field`.
+  using FieldWriter = void (*)(char* field, const FieldValue& value, int width, int decimals);
+
  private:
   class RecordSource;
   ReadResult readFrom(RecordSource& source, std::span<const FieldTarget> targets) const;
 
   // The records of a layout whose every field has a fixed place, computed
   // once at construction: the records' text with blanks where the fields
-  // go, and each field's offset in it, in value order.
+  // go, and each field's offset in it and writer, in value order.
   struct PlannedField {
     size_t offset;
-    Item::Kind kind;
+    FieldWriter write;  // for the item's kind and decimals, on a blank field
     int width;
     int decimals;
   };
