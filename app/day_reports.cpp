@@ -5,6 +5,8 @@
 
 namespace kova {
 
+#ifndef KOVA_ARITHMETIC_ONLY
+
 void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
   // The station trailer goes on day 15 of the first year (of a run that starts by then).
   writeDailyRecord(daily_, clock, weather, trailer_, clock.yearNumber == 1 && clock.dayOfYear == 15);
@@ -14,6 +16,21 @@ void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) 
 void DayReports::monthEnded(int month, int days) { closeMonth(accumulators_, month, days); }
 
 void DayReports::yearEnded(int year) { closeYear(accumulators_, year, banner_, summary_); }
+
+#else
+
+// The arithmetic-only build of bench/ (kova-arithmetic): the same days and
+// statistics, but no daily records and no year tables, so that timing it
+// against kova shows what writing them costs.
+void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
+  accumulateDay(accumulators_, weather, clock.month);
+}
+
+void DayReports::monthEnded(int month, int days) { closeMonth(accumulators_, month, days); }
+
+void DayReports::yearEnded(int) { closeYearWithoutTable(accumulators_); }
+
+#endif
 
 bool MeasuredDayFile::next(const SimulationClock& clock, MeasuredDay& day) {
   if (readMeasuredDay(file_, day)) return true;

@@ -61,21 +61,17 @@ void closeMonth(Accumulators& acc, int m, int days) {
   for (V v : kAccumulatedVariables) acc.yearRow[v] += cell[v];
 }
 
-void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary) {
+namespace {
+
+// The year row of means and sums, added to the run's sums.
+void finishYearRow(Accumulators& acc) {
   for (V v : kMonthlyMeans) acc.yearRow[v] = acc.yearRow[v] / 12.0f;
   for (V v : kAccumulatedVariables) acc.runYearSums[v] += acc.yearRow[v];
-  if (acc.yearsSinceBanner == 0 || acc.yearsSinceBanner == 4) {
-    banner.write(summary, true);
-    acc.yearsSinceBanner = 0;
-  }
-  writeMonthHeader(summary, year);
-  acc.yearsSinceBanner += 1;
-  for (V v : kAccumulatedVariables) {
-    if (v == V::kDayLength) continue;  // the year table has no day-length row
-    MonthlyValues row;
-    for (int m = 1; m <= 12; ++m) row[m] = acc.monthTable(m)[v];
-    writeTableRow(summary, RowLayout::kR13, variableName(labelNumberOf(v)), row, acc.yearRow[v]);
-  }
+}
+
+// The year's precipitation and wet days into the run's annual statistics;
+// the month table and year row start again empty.
+void foldYear(Accumulators& acc) {
   float p = acc.yearRow[V::kPrecipitation];
   float w = acc.yearRow[V::kWetDays];
   acc.maxAnnualPrecipitation = std::max(acc.maxAnnualPrecipitation, p);
@@ -88,6 +84,30 @@ void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile&
   acc.annualWetDaysSquares += w * w;
   acc.yearRow = {};
   acc.monthTableRows = {};
+}
+
+}  // namespace
+
+void closeYearWithoutTable(Accumulators& acc) {
+  finishYearRow(acc);
+  foldYear(acc);
+}
+
+void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary) {
+  finishYearRow(acc);
+  if (acc.yearsSinceBanner == 0 || acc.yearsSinceBanner == 4) {
+    banner.write(summary, true);
+    acc.yearsSinceBanner = 0;
+  }
+  writeMonthHeader(summary, year);
+  acc.yearsSinceBanner += 1;
+  for (V v : kAccumulatedVariables) {
+    if (v == V::kDayLength) continue;  // the year table has no day-length row
+    MonthlyValues row;
+    for (int m = 1; m <= 12; ++m) row[m] = acc.monthTable(m)[v];
+    writeTableRow(summary, RowLayout::kR13, variableName(labelNumberOf(v)), row, acc.yearRow[v]);
+  }
+  foldYear(acc);
 }
 
 }  // namespace kova

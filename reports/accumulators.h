@@ -54,5 +54,7 @@ void accumulateDay(Accumulators& acc, const DailyWeather& weather, int month);
 void closeMonth(Accumulators& acc, int month, int days);
 // Closes the year and writes its table (after a banner every fourth table).
 void closeYear(Accumulators& acc, int year, const RunBanner& banner, OutputFile& summary);
+// The same statistics without the table (for measuring the loop without its output).
+void closeYearWithoutTable(Accumulators& acc);
 
 }  // namespace kova

@@ -315,6 +315,39 @@ TEST_F(AccumulatorsTest, TwoYearSummaryAveragesOverTheYears) {
   EXPECT_EQ(annual(dayw), "     3.50") << "sum of the monthly means";
 }
 
+// The arithmetic-only benchmark closes its years without the table: the
+// summary it leads to must be the one the written years give.
+TEST_F(AccumulatorsTest, YearClosedWithoutTableGivesTheSameSummary) {
+  Accumulators quiet;
+  for (int year = 0; year < 3; ++year) {
+    for (int m = 1; m <= 12; ++m) {
+      for (int d = 0; d < 3 + m + year; ++d) {
+        DailyWeather w = (d + year) % 3 == 0 ? wetDay(1.5f * static_cast<float>(d + m)) : dryDay(10.0f + m, -2.0f);
+        w.windSpeed = 0.7f * static_cast<float>(d);
+        w.radiation = static_cast<float>(m);
+        add(w, m);
+        accumulateDay(quiet, w, m);
+      }
+      closeMonth(quiet, m, days_[static_cast<size_t>(m)]);
+    }
+    closeAll(1990 + year);
+    closeYearWithoutTable(quiet);
+  }
+  writeSummary(summary_, summarizeRun(acc_, 3), 3, banner_);
+  std::vector<std::string> written = lines();
+  OutputFile other;
+  other.open((dir_.path() / "QUIET.OUT").string());
+  writeSummary(other, summarizeRun(quiet, 3), 3, banner_);
+  other.close();
+  std::vector<std::string> quietLines = dir_.lines("QUIET.OUT");
+  const size_t start = summaryStart(written);
+  ASSERT_LT(start, written.size());
+  ASSERT_EQ(std::vector<std::string>(written.begin() + static_cast<std::ptrdiff_t>(start), written.end()),
+            std::vector<std::string>(quietLines.begin() + static_cast<std::ptrdiff_t>(summaryStart(quietLines)),
+                                     quietLines.end()));
+  EXPECT_NE(row(written, "PRCP", start), "");
+}
+
 TEST_F(AccumulatorsTest, RunOfNoYearsDividesNothing) {
   writeSummary(summary_, summarizeRun(acc_, 0), 0, banner_);
   std::vector<std::string> out = lines();
