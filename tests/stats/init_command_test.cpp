@@ -227,5 +227,23 @@ TEST(StatsInit, SameInputsGiveTheSameFiles) {
   EXPECT_NE(dir.read("a/STATION.SIT").find("   31990   1   1"), std::string::npos);
 }
 
+// A new directory (with its missing parents, named with a trailing slash)
+// and an existing empty one are both filled, nothing left beside them.
+TEST(StatsInit, CreatesANewDirectoryOrFillsAnEmptyOne) {
+  RunDirectory dir("init-new-or-empty");
+  writeObservations(dir, "obs.csv");
+  const std::string observed = (dir.path() / "obs.csv").string();
+  fs::create_directories(dir.path() / "empty");
+  for (const std::string& target : {(dir.path() / "new" / "station").string() + "/", (dir.path() / "empty").string()}) {
+    std::vector<std::string> arguments = initArguments(target, observed);
+    arguments.push_back("--no-calibrate");
+    ToolRun r = run(arguments);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(filesIn(target).size(), 8u) << target;
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"empty", "new", "obs.csv"}));
+  EXPECT_EQ(filesIn(dir.path() / "new"), (std::vector<std::string>{"station"}));
+}
+
 }  // namespace
 }  // namespace kova::stats

@@ -157,16 +157,29 @@ void checkDirectory(const InitOptions& o) {
     throw UsageError(o.directory + " is not empty; --force writes into it (replacing files of the same names)");
 }
 
-// A scratch directory beside DIR for the calibration's files and for the
-// finished directory before it is renamed into place; removed on the way out.
+// DIR as an absolute path without a trailing separator, so that "station/"
+// and "." name the directory itself.
+fs::path targetPath(const std::string& directory) {
+  fs::path target = fs::absolute(fs::path(directory)).lexically_normal();
+  if (!target.has_filename() && target.has_parent_path()) target = target.parent_path();
+  return target;
+}
+
+// A scratch directory for the calibration's files and, when DIR does not
+// exist yet, for the finished directory before it is renamed into place
+// (it then lies beside DIR, on the same file system). Removed on the way out.
 class StagingDirectory {
  public:
-  explicit StagingDirectory(const fs::path& target) {
-    fs::path parent = target.parent_path();
-    if (parent.empty()) parent = ".";
-    std::string pattern = (parent / ("." + target.filename().string() + ".kova-stats-XXXXXX")).string();
+  StagingDirectory(const fs::path& target, bool besideTarget) {
+    std::error_code ec;
+    fs::path parent = besideTarget ? target.parent_path() : fs::temp_directory_path(ec);
+    if (besideTarget) fs::create_directories(parent, ec);
+    std::string pattern =
+        (parent / ((besideTarget ? "." + target.filename().string() : std::string("kova-stats-init")) +
+                   ".kova-stats-XXXXXX"))
+            .string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw StatsError(parent.string() + ": cannot create a scratch directory beside " + target.string());
+      throw StatsError(parent.string() + ": cannot create a scratch directory for " + target.string());
     path_ = pattern;
   }
   ~StagingDirectory() {
@@ -230,8 +243,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   setup.beginYear = o.beginYear.value_or(observed.first.year);
   setup.generatorCycles = o.cycles;
 
-  const fs::path target(o.directory);
-  StagingDirectory staging(target);
+  const fs::path target = targetPath(o.directory);
+  std::error_code ec;
+  const bool newDirectory = !fs::exists(target, ec);
+  StagingDirectory staging(target, newDirectory);
   const std::string wind = formatWindFile(observed, *o.name);
   StatisticsFileOptions statisticsOptions;
   std::string statistics = formatStatisticsFile(observed, *o.name);
@@ -288,12 +303,9 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
 
   const std::vector<WorkingDirectoryFile> files = formatWorkingDirectory(setup, statistics, wind);
-  std::error_code ec;
-  const bool replaceWhole = !fs::exists(target, ec) || fs::is_empty(target, ec);
-  if (replaceWhole) {
+  if (newDirectory) {
     // Everything lands at once: the finished scratch directory becomes DIR.
     for (const WorkingDirectoryFile& f : files) writeFileAtomically((staging.path() / f.name).string(), f.content);
-    if (fs::exists(target, ec)) fs::remove(target, ec);  // empty
     fs::rename(staging.path(), target, ec);
     if (ec) throw StatsError(o.directory + ": cannot create the directory (" + ec.message() + ")");
     fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
