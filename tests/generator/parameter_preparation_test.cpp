@@ -61,9 +61,9 @@ class PrepareParametersTest : public ::testing::Test {
     OutputFile errors;
     summary.open((dir_.path() / "RUN.OUT").string());
     errors.open((dir_.path() / "RUN.ERR").string());
-    const PreparationRecord record = prepareParameters(s_, inputVariablesCode, 1, streams_, rainNormal_);
-    writePreparationCorrections(errors, record, s_);
-    writeWeatherData(summary, banner_, record, s_, 20);
+    record_ = prepareParameters(s_, inputVariablesCode, 1, streams_, rainNormal_);
+    writePreparationCorrections(errors, record_, s_);
+    writeWeatherData(summary, banner_, record_, s_, 20);
     summary.close();
     errors.close();
     summary_ = dir_.lines("RUN.OUT");
@@ -87,6 +87,7 @@ class PrepareParametersTest : public ::testing::Test {
   RandomStreams streams_;
   NormalSource rainNormal_{RandomStreams::kRainAmountSlot};
   RunBanner banner_;
+  PreparationRecord record_;
   std::vector<std::string> summary_, errors_;
 };
 
@@ -133,11 +134,19 @@ TEST_F(PrepareParametersTest, InconsistentProbabilitiesAreReplacedAndReported) {
       "WET|DRY PROB MO= 11  PRW(1,2)=  0.075 0.325  BTA=   0.750  RAIN DAYS=  3.00",
   };
   EXPECT_EQ(wetDry, expected);
+  // The record keeps what was read and what replaced it; the station only the latter.
+  EXPECT_TRUE(record_.wetDry[4].made);
+  EXPECT_FLOAT_EQ(record_.wetDry[4].readPWD, 0.3f);
+  EXPECT_FLOAT_EQ(record_.wetDry[4].readPWW, 0.2f);
+  EXPECT_FLOAT_EQ(record_.wetDry[4].PWD, s_.PWD()[4]);
+  EXPECT_FLOAT_EQ(record_.wetDry[9].DAYP, 0.1f);
+  for (int m : {1, 2, 3, 5, 6, 7, 8, 10, 12}) EXPECT_FALSE(record_.wetDry[m].made) << m;
 }
 
 TEST_F(PrepareParametersTest, SkewedNormalRunReportsOnlyTheTwelveHumidityLines) {
   prepare();
   EXPECT_FALSE(s_.exponentialRainfall);
+  EXPECT_EQ(record_.missingShapeMonth, 0);
   ASSERT_EQ(errors_.size(), 12u);
   for (int m = 1; m <= 12; ++m) {
     char expected[96];
@@ -156,6 +165,9 @@ TEST_F(PrepareParametersTest, ZeroSkewInJulyChoosesTheExponentialDistribution) {
   prepare();
   EXPECT_TRUE(s_.exponentialRainfall);
   EXPECT_FLOAT_EQ(s_.EXPK, 1.3f);
+  EXPECT_EQ(record_.missingShapeMonth, 7);
+  EXPECT_FLOAT_EQ(record_.missingSDRF, 8.0f);
+  EXPECT_FLOAT_EQ(record_.missingSKRF, 0.0f);
   const std::vector<std::string> expected = {"     NEG RF STDV OR SKCF MO=  7  RST(2,3)=  8.000 0.000",
                                              "     RF GEN W MOD EXP FN, EXPK=   1.300"};
   ASSERT_GE(errors_.size(), 2u);
