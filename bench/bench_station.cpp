@@ -13,7 +13,7 @@
 
 #include "app/floating_point_mode.h"
 #include "generator/parameter_preparation.h"
-#include "inputs/control_files.h"
+#include "inputs/site_lines.h"
 #include "inputs/monthly_statistics.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
