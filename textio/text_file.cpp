@@ -30,30 +30,27 @@ class TextSource : public ByteSource {
 
 // "site file SITE9.DAT", or the name alone.
 std::string describe(const std::string& name, const NamedBy& namedBy) {
-  std::string shown = name.empty() ? "with a blank name" : name;
-  return namedBy.role.empty() ? shown : namedBy.role + " " + shown;
+  return namedBy.role.empty() ? name : namedBy.role + " " + name;
 }
 
-[[noreturn]] void refuseName(const std::string& name, const NamedBy& namedBy, ExitStatus status,
-                             const std::string& why) {
-  if (namedBy.file.empty()) throw Stop::inFile(status, name, why);
-  throw Stop::atLine(status, namedBy.file, namedBy.line, describe(name, namedBy) + ": " + why);
+// A name no file can have, refused before anything is opened.
+[[noreturn]] void refuseName(const std::string& name, const NamedBy& namedBy, const std::string& why) {
+  std::string what = (namedBy.role.empty() ? "the name" : "the " + namedBy.role + " name") + why;
+  if (namedBy.file.empty()) throw Stop::inFile(ExitStatus::kBadInput, name, what);
+  throw Stop::atLine(ExitStatus::kBadInput, namedBy.file, namedBy.line, what);
 }
 
 }  // namespace
 
 void InputFile::open(std::string name, FileSystem& files, const NamedBy& namedBy) {
   close();
-  if (hasControlCharacter(name))
-    refuseName(name, namedBy, ExitStatus::kBadInput, "the name holds a control character");
-  if (name.empty()) refuseName(name, namedBy, ExitStatus::kBadInput, "no file name given");
+  if (hasControlCharacter(name)) refuseName(name, namedBy, " '" + name + "' holds a control character");
+  if (name.empty()) refuseName(name, namedBy, " is blank");
   FileSystem::Opened opened = files.openInput(name);
   if (!opened.source) {
-    std::string why = (namedBy.file.empty() ? "cannot open: " : "") + opened.reason;
-    if (!namedBy.file.empty())
-      throw Stop::atLine(opened.status, namedBy.file, namedBy.line,
-                         "cannot open " + describe(name, namedBy) + ": " + opened.reason);
-    throw Stop::inFile(opened.status, name, why);
+    if (namedBy.file.empty()) throw Stop::inFile(opened.status, name, "cannot open: " + opened.reason);
+    throw Stop::atLine(opened.status, namedBy.file, namedBy.line,
+                       "cannot open " + describe(name, namedBy) + ": " + opened.reason);
   }
   name_ = std::move(name);
   identity_ = opened.identity;

@@ -74,6 +74,8 @@ RunDirectory::Result RunDirectory::runWith(const std::vector<std::string>& argum
 RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
   const std::string out = (path_ / ".stdout").string();
   const std::string err = (path_ / ".stderr").string();
+  int silent[2] = {-1, -1};
+  if (options.silentPipeInput && ::pipe(silent) != 0) return {-1, "", "pipe failed"};
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(path_.c_str()) != 0) ::_exit(127);
@@ -82,8 +84,15 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
       if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(127);
       ::close(opened);
     };
-    if (options.standardInput.empty()) ::close(0);
-    else redirect(options.standardInput, 0, O_RDONLY);
+    if (options.silentPipeInput) {
+      ::dup2(silent[0], 0);
+      ::close(silent[0]);
+      ::close(silent[1]);
+    } else if (options.standardInput.empty()) {
+      ::close(0);
+    } else {
+      redirect(options.standardInput, 0, O_RDONLY);
+    }
     redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (options.closeStandardOutput) ::close(1);
@@ -96,12 +105,20 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
       struct rlimit r = {limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &r);
     }
+#if !defined(KOVA_SANITIZED_BUILD)
+    if (options.addressSpaceLimit >= 0) {
+      rlim_t limit = static_cast<rlim_t>(options.addressSpaceLimit);
+      struct rlimit r = {limit, limit};
+      ::setrlimit(RLIMIT_AS, &r);
+    }
+#endif
     std::vector<char*> argv{const_cast<char*>(KOVA_BINARY)};
     for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(KOVA_BINARY, argv.data());
     ::_exit(127);
   }
+  if (silent[0] >= 0) ::close(silent[0]);  // the write end stays open until the child ends
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   bool killed = false;
@@ -114,6 +131,7 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (silent[1] >= 0) ::close(silent[1]);
   Result result{!killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(".stdout"), read(".stderr")};
   fs::remove(out);
   fs::remove(err);

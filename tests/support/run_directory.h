@@ -36,9 +36,12 @@ class RunDirectory {
   struct RunOptions {
     std::vector<std::string> arguments;
     std::string standardInput = "/dev/null";  // a path; empty: standard input closed
+    bool silentPipeInput = false;              // standard input a pipe that stays open and never says anything
     bool closeStandardOutput = false;          // kova >&-
     bool closeStandardError = false;           // kova 2>&-
     long fileSizeLimit = -1;                   // bytes any file may grow to (a small disk); -1: none
+    long addressSpaceLimit = -1;               // bytes of memory the program may map; -1: none.
+                                               // Not applied to a sanitizer build, which maps terabytes.
     int timeoutSeconds = 60;                   // killed after that: status -1
   };
   Result runWith(const RunOptions& options) const;

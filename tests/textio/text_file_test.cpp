@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedInput{"fifo", "PIPE.DAT", "^SITES\\.LST, line 2: cannot open site file .*PIPE\\.DAT: not a regular file$"},
                       RefusedInput{"endlessDevice", "/dev/zero", "^SITES\\.LST, line 2: cannot open site file /dev/zero: not a regular file$"},
                       RefusedInput{"missing", "SITE9.DAT", "^SITES\\.LST, line 2: cannot open site file .*SITE9\\.DAT: No such file or directory$"},
-                      RefusedInput{"blankName", "", "^SITES\\.LST, line 2: site file with a blank name: no file name given$"},
-                      RefusedInput{"controlCharacter", "A\x1b" "B", "^SITES\\.LST, line 2: site file .*A\x1b" "B: the name holds a control character$"}),
+                      RefusedInput{"blankName", "", "^SITES\\.LST, line 2: the site file name is blank$"},
+                      RefusedInput{"controlCharacter", "A\x1b" "B", "^SITES\\.LST, line 2: the site file name '.*A\x1b" "B' holds a control character$"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A misspelt name must not leave an empty file behind that reads as a
