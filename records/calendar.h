@@ -6,9 +6,10 @@
 namespace kova {
 
 // The generator's calendar: month starts fixed by a 366-day year, with a
-// per-year flag `leapFree` (1 for a 365-day year) that removes 29 February.
-// For months after February a day of year is `leapFree` smaller than its
-// place in the 366-day table.
+// per-year count `leapFree`, the days the year lacks of 366 (1 for a 365-day
+// year, whose 29 February is removed; 0 otherwise). For months after
+// February a day of year is `leapFree` smaller than its place in the 366-day
+// table.
 
 // Days before month m (1..13) in a 366-day year; entry 13 is the year length.
 inline constexpr OneBased<int, 13> kMonthStarts{{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
