@@ -1,6 +1,7 @@
 #include "tools/stats/calibration.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -112,6 +113,7 @@ class Updater {
     next.PWW[m] = static_cast<float>(newQ);
     next.PWD[m] = static_cast<float>(newP);
     next.DAYP[m] = chainWetDays(*next.PWD[m], *next.PWW[m], m);
+    constrained_[static_cast<size_t>(m - 1)] = !what.empty();
     if (!what.empty())
       result_.unreachable.push_back(std::string(monthName(m)) + ": " + what + "; generated wet days " +
                                     number(static_cast<double>(*gen.DAYP[m]), 1) + " against " +
@@ -130,6 +132,10 @@ class Updater {
   const CalibrationOptions& options_;
   CalibrationResult& result_;
   double gain_ = 1.0;
+
+ public:
+  // Months whose last update had to leave the observed PW/W.
+  std::array<bool, 12> constrained_{};
 };
 
 }  // namespace
@@ -202,6 +208,87 @@ MonthlySummary averaged(const std::vector<MonthlySummary>& sets) {
 
 }  // namespace
 
+namespace {
+
+// The standard errors of a simulation's monthly means: of the wet days and
+// the precipitation of a month (from the spread of the complete months from
+// year to year) and of PW/W (a proportion of the days after a wet day).
+struct SamplingErrors {
+  std::array<double, 12> wetDays{}, precipitation{}, pww{};
+};
+
+SamplingErrors samplingErrors(const ObservedSeries& series, const MonthlySummary& generated) {
+  SamplingErrors e;
+  std::array<double, 12> n{}, sumW{}, sumW2{}, sumP{}, sumP2{};
+  size_t i = 0;
+  while (i < series.days.size()) {
+    const Date first = series.days[i].date;
+    double wet = 0, total = 0;
+    int days = 0;
+    bool complete = first.day == 1;
+    for (; i < series.days.size() && series.days[i].date.year == first.year &&
+           series.days[i].date.month == first.month;
+         ++i, ++days) {
+      const std::optional<float>& p = series.days[i].precipitation;
+      if (!p) complete = false;
+      const double v = static_cast<double>(p.value_or(0.0f));
+      total += v;
+      wet += v >= static_cast<double>(kWetDayThreshold) ? 1.0 : 0.0;
+    }
+    if (!complete || days != daysInMonth(first.year, first.month)) continue;
+    const size_t m = static_cast<size_t>(first.month - 1);
+    n[m] += 1;
+    sumW[m] += wet;
+    sumW2[m] += wet * wet;
+    sumP[m] += total;
+    sumP2[m] += total * total;
+  }
+  for (size_t m = 0; m < 12; ++m) {
+    if (n[m] < 2) continue;
+    auto standardError = [&](double sum, double sum2) {
+      const double variance = std::max(0.0, (sum2 - sum * sum / n[m]) / (n[m] - 1.0));
+      return std::sqrt(variance / n[m]);
+    };
+    e.wetDays[m] = standardError(sumW[m], sumW2[m]);
+    e.precipitation[m] = standardError(sumP[m], sumP2[m]);
+    const int month = static_cast<int>(m) + 1;
+    if (generated.PWW[month] && generated.DAYP[month]) {
+      const double q = static_cast<double>(*generated.PWW[month]);
+      const double fromWet = static_cast<double>(*generated.DAYP[month]) * n[m];
+      if (fromWet > 0) e.pww[m] = std::sqrt(q * (1.0 - q) / fromWet);
+    }
+  }
+  return e;
+}
+
+// Whether every residual is within its tolerance or within two standard
+// errors of the simulation, whichever is wider: nothing a further step could
+// tell from the simulation's own noise.
+bool withinNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
+                 const CalibrationOptions& o, const std::array<bool, 12>& constrained) {
+  for (int m = 1; m <= 12; ++m) {
+    const size_t k = static_cast<size_t>(m - 1);
+    auto near = [](const MonthlyField& a, const MonthlyField& b, int month, double allowed) {
+      return !(a[month] && b[month]) ||
+             std::fabs(static_cast<double>(*b[month]) - static_cast<double>(*a[month])) <= allowed;
+    };
+    if (!near(obs.DAYP, gen.DAYP, m,
+              std::max(o.relativeTolerance * static_cast<double>(obs.DAYP[m].value_or(0.0f)), 2.0 * e.wetDays[k])))
+      return false;
+    if (!near(obs.PRCP, gen.PRCP, m,
+              std::max(o.relativeTolerance * static_cast<double>(obs.PRCP[m].value_or(0.0f)),
+                       2.0 * e.precipitation[k])))
+      return false;
+    if (!constrained[k] && !near(obs.PWW, gen.PWW, m, std::max(o.probabilityTolerance, 2.0 * e.pww[k])))
+      return false;
+    for (auto field : {&MonthlySummary::TMX, &MonthlySummary::TMN, &MonthlySummary::SDMX, &MonthlySummary::SDMN})
+      if (!near(obs.*field, gen.*field, m, o.temperatureTolerance)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CalibrationResult calibrateStatistics(const MonthlySummary& observed, const MonthlySummary& initial,
                                       const StationSimulator& simulate, const CalibrationOptions& options,
                                       const std::function<void(int, const ResidualSummary&)>& progress) {
@@ -210,11 +297,15 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
   MonthlySummary current = initial;
   std::vector<MonthlySummary> recent;  // the statistics of the damped iterations
   for (int iteration = 0;; ++iteration) {
-    const MonthlySummary generated = summarizeMonthly(simulate(current));
+    const ObservedSeries series = simulate(current);
+    const MonthlySummary generated = summarizeMonthly(series);
     const ResidualSummary residuals = largestResiduals(observed, generated);
     result.iterations.push_back(residuals);
     if (progress) progress(iteration, residuals);
     if (iteration == 0) result.before = compareWithObserved(observed, generated);
+    if (iteration > 0 && result.firstWithinNoise < 0 &&
+        withinNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_))
+      result.firstWithinNoise = iteration;
     if (score(residuals, options) <= 1.0) {
       result.converged = true;
       result.statistics = current;
@@ -233,10 +324,13 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
   recent.push_back(current);
   if (recent.size() > static_cast<size_t>(options.averagedIterations)) recent.erase(recent.begin());
   result.statistics = averaged(recent);
-  const MonthlySummary generated = summarizeMonthly(simulate(result.statistics));
+  const ObservedSeries series = simulate(result.statistics);
+  const MonthlySummary generated = summarizeMonthly(series);
   result.after = compareWithObserved(observed, generated);
   result.final = largestResiduals(observed, generated);
   result.averaged = true;
+  result.converged =
+      withinNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_);
   return result;
 }
 

@@ -54,11 +54,17 @@ struct CalibrationResult {
   std::vector<MonthResidual> before;    // the statistics taken straight from the observations
   std::vector<MonthResidual> after;     // the calibrated statistics
   std::vector<ResidualSummary> iterations;  // residuals of each simulation, the first uncalibrated
+  // Converged: every residual within its tolerance, or (for averaged
+  // statistics) within its tolerance or two standard errors of the
+  // simulation, whichever is wider, PW/W of the months that cannot reach it
+  // left aside.
   bool converged = false;
-  // Not converged: the statistics are the mean of the last iterates, and
-  // `final` holds the residuals of their simulation.
+  // The residuals never came within the tolerances: the statistics are the
+  // mean of the last iterates (which averages the simulations' sampling
+  // noise out), and `final` holds the residuals of their simulation.
   bool averaged = false;
   ResidualSummary final;
+  int firstWithinNoise = -1;  // the first iteration within the noise, if any
   // Months whose PW/W would have to pass the largest probability, and what
   // the model gives them instead.
   std::vector<std::string> unreachable;

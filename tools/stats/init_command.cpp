@@ -280,13 +280,20 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
       }
     };
     CalibrationResult result = calibrateStatistics(observed, observed, simulate, calibration, progress);
-    if (result.converged)
+    if (!result.averaged) {
       out << "converged after " << result.iterations.size() - 1 << " iterations";
-    else
-      out << "not converged to the tolerances within " << calibration.maxIterations
-          << " iterations (the rest is the simulation's sampling noise); the statistics are the mean of the last "
-          << calibration.averagedIterations << " iterates, whose simulation gives\n"
+    } else {
+      out << "the statistics are the mean of the last " << calibration.averagedIterations
+          << " iterates (averaging out the sampling noise of the simulations), whose simulation gives\n"
           << residualLine(calibration.maxIterations + 1, result.final);
+      if (result.converged)
+        out << "converged: every residual within its tolerance or within two standard errors of the simulation"
+            << (result.unreachable.empty() ? "" : " (PW/W of the months below left aside)");
+      else
+        out << "not converged: some residuals are larger than the simulation's sampling noise";
+      if (result.firstWithinNoise >= 0)
+        out << "\n(within the noise from iteration " << result.firstWithinNoise << " on)";
+    }
     out
         << "\n\nbefore calibration (statistics taken straight from the observations):\n"
         << formatResidualTable(result.before) << "\nafter calibration:\n"
