@@ -121,6 +121,56 @@ TEST(ExportCsv, OneRowPerDayWithTheDlyValuesAndLfLineEnds) {
   }
 }
 
+TEST(ExportApsim, MetFileWithTheDlyValuesAndTheMonthlyTemperatureSummary) {
+  RunDirectory dir("export-apsim");
+  runSeattle(dir, "FARM", 2, 1, 1);
+  ToolRun r = stats({"export", (dir.path() / "FARM.DLY").string(), "--apsim", (dir.path() / "farm.met").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> met = dir.lines("farm.met");
+  const std::vector<std::string> dly = dir.lines("FARM.DLY");
+  EXPECT_EQ(dir.read("farm.met").find('\r'), std::string::npos);
+  ASSERT_GE(met.size(), 10u + dly.size());
+  EXPECT_EQ(met[0], "[weather.met.weather]");
+  EXPECT_EQ(met[3], "latitude = 47.44 (DECIMAL DEGREES)");
+  EXPECT_EQ(met[4], "longitude = -122.31 (DECIMAL DEGREES)");
+  // The monthly means of (tmax + tmin) / 2, from the .DLY itself.
+  double sum[12] = {}, count[12] = {};
+  for (const std::string& d : dly) {
+    const int month = std::stoi(d.substr(6, 4));
+    sum[month - 1] += (std::stod(d.substr(20, 6)) + std::stod(d.substr(26, 6))) / 2.0;
+    count[month - 1] += 1.0;
+  }
+  double total = 0.0, highest = -100.0, lowest = 100.0;
+  for (int m = 0; m < 12; ++m) {
+    const double mean = sum[m] / count[m];
+    total += mean / 12.0;
+    highest = std::max(highest, mean);
+    lowest = std::min(lowest, mean);
+  }
+  EXPECT_NEAR(std::stod(met[5].substr(6)), total, 0.006) << met[5];
+  EXPECT_NEAR(std::stod(met[6].substr(6)), highest - lowest, 0.006) << met[6];
+  EXPECT_EQ(met[8], "year day radn maxt mint rain");
+  EXPECT_EQ(met[9], "() () (MJ/m^2) (oC) (oC) (mm)");
+  auto field = [](const std::string& line, size_t first) {
+    std::string f = line.substr(first - 1, 6);
+    return f.substr(f.find_first_not_of(' '));
+  };
+  for (size_t k = 0; k < dly.size(); ++k) {
+    const std::string expected = dly[k].substr(2, 4) + " " + std::to_string(k < 366 ? k + 1 : k - 365) + " " +
+                                 field(dly[k], 15) + " " + field(dly[k], 21) + " " + field(dly[k], 27) + " " +
+                                 field(dly[k], 33);
+    ASSERT_EQ(met[10 + k], expected) << k;  // 2012 is a leap year of 366 days
+  }
+  std::vector<std::string> wide = dly;
+  wide[3].replace(26, 6, "******");
+  dir.write("WIDE.DLY", wide);
+  ToolRun refused = stats({"export", (dir.path() / "WIDE.DLY").string(), "--names", "W", "--apsim",
+                           (dir.path() / "wide.met").string()});
+  EXPECT_EQ(refused.status, kExitInputError);
+  EXPECT_NE(refused.err.find("2012-01-04: a value kova wrote as asterisks"), std::string::npos) << refused.err;
+  EXPECT_FALSE(dir.exists("wide.met"));
+}
+
 TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory dir("export-site");
   runSeattle(dir, "LATE", 1, 2, 1);  // starts in February: no trailer
@@ -149,8 +199,9 @@ TEST(ExportCommand, UsageMistakes) {
   };
   const Case cases[] = {
       {{"export", "--csv", "x.csv"}, "export needs at least one .DLY file"},
-      {{"export", "a.dly"}, "export writes one of --csv FILE or --netcdf FILE"},
-      {{"export", "a.dly", "--csv", "x", "--netcdf", "y"}, "export writes one of --csv FILE or --netcdf FILE"},
+      {{"export", "a.dly"}, "export writes one of --csv FILE, --netcdf FILE or --apsim FILE"},
+      {{"export", "a.dly", "--csv", "x", "--netcdf", "y"}, "export writes one of --csv FILE, --netcdf FILE or --apsim"},
+      {{"export", "a.dly", "b.dly", "--apsim", "x"}, "--apsim writes the file of one station"},
       {{"export", "a.dly", "b.dly", "--csv", "x", "--names", "A"}, "--names gives 1 names for 2 files"},
       {{"export", "a.dly", "--tsv", "x"}, "unknown option --tsv"},
   };

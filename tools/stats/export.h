@@ -42,4 +42,13 @@ const std::vector<ExportVariable>& exportVariables();
 // the name. Values are the .DLY's text; a field of asterisks is empty.
 std::string formatExportCsv(const std::vector<ExportStation>& stations);
 
+// An APSIM weather file (.met) of one station, LF line ends: the
+// [weather.met.weather] section, latitude, longitude, tav (the mean of the
+// twelve monthly mean temperatures, (tmax + tmin) / 2 over all years) and
+// amp (the largest monthly mean less the smallest), then the columns year,
+// day (of the year), radn, maxt, mint and rain with the .DLY's values.
+// Throws StatsError for a field kova wrote as asterisks: the format has no
+// missing values.
+std::string formatApsimMet(const ExportStation& station);
+
 }  // namespace kova::stats

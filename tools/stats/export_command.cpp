@@ -10,6 +10,7 @@ namespace kova::stats {
 namespace {
 
 constexpr const char* kExportUsage = R"(usage: kova-stats export FILE.DLY... (--csv OUT.csv | --netcdf OUT.nc)
+       kova-stats export FILE.DLY --apsim OUT.met
 
 Writes kova daily output files in forms other models read.
 
@@ -24,6 +25,10 @@ name, latitude, longitude and elevation, and each variable with its
 standard_name, units, cell_methods and _FillValue (asterisk fields become
 the fill value).
 
+--apsim: an APSIM weather file of one station: latitude, longitude, tav
+and amp (from the series' monthly mean temperatures) and the columns year,
+day of the year, radn, maxt, mint and rain.
+
 The station of each file is the run named in its station trailer (the
 record of 15 January of the first year); a file without one (a run that
 started later) takes the site file of the run of the same name in the
@@ -32,13 +37,14 @@ working directory that holds it.
 Options:
   --csv FILE         CSV file to write
   --netcdf FILE      netCDF file to write
+  --apsim FILE       APSIM .met file to write (one .DLY file)
   --names LIST       station names to use instead, one per file,
                      comma-separated (names must differ)
 )";
 
 struct ExportOptions {
   std::vector<std::string> inputs;
-  std::string csv, netcdf;
+  std::string csv, netcdf, apsim;
   std::vector<std::string> names;
 };
 
@@ -49,6 +55,7 @@ ExportOptions parseExport(const std::vector<std::string>& arguments) {
     const std::string& a = cursor.next();
     if (a == "--csv") o.csv = cursor.value(a);
     else if (a == "--netcdf") o.netcdf = cursor.value(a);
+    else if (a == "--apsim") o.apsim = cursor.value(a);
     else if (a == "--names") {
       const std::string& list = cursor.value(a);
       size_t start = 0;
@@ -67,7 +74,9 @@ ExportOptions parseExport(const std::vector<std::string>& arguments) {
   if (!o.names.empty() && o.names.size() != o.inputs.size())
     throw UsageError("--names gives " + std::to_string(o.names.size()) + " names for " +
                      std::to_string(o.inputs.size()) + " files");
-  if (o.csv.empty() == o.netcdf.empty()) throw UsageError("export writes one of --csv FILE or --netcdf FILE");
+  if (!o.csv.empty() + !o.netcdf.empty() + !o.apsim.empty() != 1)
+    throw UsageError("export writes one of --csv FILE, --netcdf FILE or --apsim FILE");
+  if (!o.apsim.empty() && o.inputs.size() != 1) throw UsageError("--apsim writes the file of one station: give one .DLY");
   if (!o.netcdf.empty() && !netcdfSupported())
     throw UsageError("this kova-stats was built without netCDF support (install libnetcdf-dev and build again)");
   return o;
@@ -92,6 +101,9 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   if (!o.csv.empty()) {
     writeFileAtomically(o.csv, formatExportCsv(stations));
     out << "wrote " << o.csv << "\n";
+  } else if (!o.apsim.empty()) {
+    writeFileAtomically(o.apsim, formatApsimMet(stations[0]));
+    out << "wrote " << o.apsim << "\n";
   } else {
     std::string history = "kova-stats export";
     for (const std::string& a : arguments) history += " " + a;
@@ -103,7 +115,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
 
 }  // namespace
 
-const Subcommand kExportCommand = {"export", ".DLY files as CSV or CF-1.8 netCDF for other models", kExportUsage,
+const Subcommand kExportCommand = {"export", ".DLY files as CSV, CF-1.8 netCDF or APSIM .met for other models", kExportUsage,
                                    false, runExport};
 
 }  // namespace kova::stats
