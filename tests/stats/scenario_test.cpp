@@ -336,6 +336,33 @@ TEST(ScenarioGrid, WritesAWorkingDirectoryThatRunsEveryCombination) {
   }
 }
 
+TEST(ScenarioGrid, TakesTheMeasuredDailyWeatherFileAlong) {
+  RunDirectory source("scenario-grid-measured");
+  seattleDirectory(source, 2, seattleText());
+  ASSERT_EQ(source.run().exitStatus, 0);
+  std::vector<std::string> site = source.lines("SEATTLE.SIT");
+  site[3].replace(20, 4, "   1");  // precipitation from the measured file
+  site.resize(5);
+  site.push_back("OBSERVED.DLY");
+  source.write("SEATTLE.SIT", site);
+  source.write("OBSERVED.DLY", source.lines("SEATTLE.DLY"));
+  const std::string out = (source.path() / "grid").string();
+  std::ostringstream o, e;
+  ASSERT_EQ(runStatsTool({"scenario", (source.path() / "SEATTLE.STA").string(), out, "--grid", "--site",
+                          (source.path() / "SEATTLE.SIT").string(), "--wind", (source.path() / "SEATTLE.WND").string(),
+                          "--temperature-delta", "1"},
+                         o, e),
+            0)
+      << e.str();
+  RunDirectory grid("scenario-grid-measured-run");
+  grid.copyFrom(out);
+  ASSERT_TRUE(grid.exists("OBSERVED.DLY"));
+  ASSERT_EQ(grid.run().exitStatus, 0);
+  const std::vector<std::string> measured = source.lines("SEATTLE.DLY"), run = grid.lines("G001.DLY");
+  ASSERT_EQ(run.size(), measured.size());
+  for (size_t k = 0; k < run.size(); ++k) ASSERT_EQ(run[k].substr(32, 6), measured[k].substr(32, 6)) << k;
+}
+
 TEST(ScenarioCommand, UsageMistakes) {
   struct Case {
     std::vector<std::string> arguments;

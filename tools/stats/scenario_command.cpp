@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "textio/layout.h"
 #include "tools/stats/input_lines.h"
 #include "tools/stats/option_values.h"
 #include "tools/stats/scenario.h"
@@ -32,9 +33,11 @@ row takes precedence over the row for all; months without a row stay.
 
 With --grid, STATS_OUT is a directory that receives one statistics file per
 combination of the LIST values (comma-separated, such as 0,1,2), copies of
-SITE and WIND, the list files, a run file KOVARUN.DAT with one run per
-combination (G001, G002, ...) and GRID.CSV naming each run's changes. The
-runs share the site's generator cycles, so they differ only by the change.
+SITE and WIND (and of the measured daily weather file SITE names, if its
+run takes measured data), the list files, a run file KOVARUN.DAT with one
+run per combination (G001, G002, ...) and GRID.CSV naming each run's
+changes. The runs share the site's generator cycles, so they differ only by
+the change.
 
 Options:
   --changes FILE     the changes, one row per month or for all months
@@ -158,6 +161,19 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   checkListName(siteName, "site file name");
   checkListName(windName, "wind file name");
   const std::string siteText = copyText(o.site), windText = copyText(o.wind);
+  // A run with measured daily weather also needs the file named on line 6.
+  std::string dailyName, dailyText;
+  {
+    const std::vector<std::string> site = readInputLines(o.site);
+    std::int32_t code = 0;
+    if (site.size() >= 4 && site[3].size() > 20 && parseIntegerField(site[3].substr(20, 4), code) && code > 0) {
+      std::string field = site.size() >= 6 ? site[5].substr(0, 20) : std::string();
+      const size_t a = field.find_first_not_of(' ');
+      if (a == std::string::npos) throw inputError(o.site, 6, "no daily weather file name for measured data");
+      dailyName = field.substr(a, field.find_last_not_of(' ') - a + 1);
+      dailyText = copyText((std::filesystem::path(o.site).parent_path() / dailyName).string());
+    }
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(o.output, ec);
@@ -192,6 +208,7 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
                      number(sf) + "\n";
           }
   writeFileAtomically(target(siteName), siteText);
+  if (!dailyName.empty()) writeFileAtomically(target(dailyName), dailyText);
   writeFileAtomically(target(windName), windText);
   writeFileAtomically(target("SITES.LST"), formatStationList({{1, siteName}}));
   writeFileAtomically(target("STATS.LST"), formatStationList(statisticsList));
