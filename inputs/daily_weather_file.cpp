@@ -12,8 +12,13 @@ std::string startDateBeyondFileLine() {
   return message;
 }
 
-bool seekStartDate(InputFile& file, RunParameters& run) {
+const Layout& firstMeasuredRecordLayout() {
   static const Layout kFirstRecord("(2X,3I4,7F6.0)");
+  return kFirstRecord;
+}
+
+bool seekStartDate(InputFile& file, RunParameters& run) {
+  const Layout& kFirstRecord = firstMeasuredRecordLayout();
   static const Layout kSkippedRecord("(14X,7F6.0)");
   file.rewind();
   std::int32_t y = 0, b = 0, k = 0;

@@ -7,6 +7,8 @@
 
 namespace kova {
 
+class Layout;
+
 // The two control files of the working directory, found by fixed names: the
 // run control file lists the runs, the file-list file names the three
 // station lists.
@@ -21,6 +23,9 @@ struct ListedName {
   std::string name;  // as read from its field, blanks included
   long line = 0;
 };
+
+// The layout of each record of the file-list file.
+const Layout& fileListRecordLayout();
 
 struct ListFileNames {
   ListedName site, statistics, wind;

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <map>
 #include <optional>
 #include <set>
 
+#include "inputs/daily_weather_file.h"
 #include "inputs/fixed_names.h"
-#include "inputs/run_record.h"
-#include "inputs/station_lists.h"
 #include "inputs/monthly_statistics.h"
+#include "inputs/run_record.h"
+#include "inputs/site_lines.h"
+#include "inputs/station_lists.h"
+#include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "textio/layout.h"
 
@@ -18,15 +20,6 @@ namespace kova {
 namespace {
 namespace fs = std::filesystem;
 
-// The record layouts a run reads, as the readers declare them.
-const Layout kFileListRecord("(10X,A20)");
-const Layout kRunParameterLine("(20I4)");
-const Layout kSiteCoordinatesLine("(10F8.2)");
-const Layout kDailyWeatherFileNameLine("(A20)");
-const Layout kWideStatisticsLine("(12F10.0)");
-const Layout kNarrowStatisticsLine("(12F6.0)");
-const Layout kWindLine("(12F6.2)");
-const Layout kMeasuredFirstRecord("(2X,3I4,7F6.0)");
 
 constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -204,7 +197,7 @@ class Checker {
         return false;
       }
       std::vector<FieldRead> r = checkRecord(kFileListFileName, i + 1, lines[static_cast<size_t>(i)],
-                                             kFileListRecord, {roles[i]});
+                                             fileListRecordLayout(), {roles[i]});
       *names[i] = r[0].text;
     }
     bool all = true;
@@ -233,7 +226,7 @@ class Checker {
     };
     if (!need(4, "run parameter line")) return std::nullopt;
     const std::vector<FieldRead> run = checkRecord(
-        name, 4, lines[3], kRunParameterLine,
+        name, 4, lines[3], runParameterLayout(),
         {"years", "beginYear", "beginMonth", "beginDay", "(not used)", "inputVariablesCode", "generatorCycles",
          "ignoreLeapYears"});
     if (std::any_of(run.begin(), run.end(), [](const FieldRead& r) { return !r.ok; })) return std::nullopt;
@@ -251,7 +244,7 @@ class Checker {
     }
     if (!need(5, "site coordinates line")) return std::nullopt;
     const std::vector<FieldRead> coordinates =
-        checkRecord(name, 5, lines[4], kSiteCoordinatesLine,
+        checkRecord(name, 5, lines[4], siteCoordinatesLayout(),
                     {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
     Site site;
     site.latitude = coordinates[0].real;
@@ -264,7 +257,7 @@ class Checker {
       warn(line5, "longitude " + realText(site.longitude) + " is outside -180 to 180");
     if (site.inputVariablesCode > 0) {
       if (!need(6, "daily weather file name, although the input-variables code is above 0")) return site;
-      site.dailyWeatherFile = checkRecord(name, 6, lines[5], kDailyWeatherFileNameLine, {"dailyWeatherFileName"})[0].text;
+      site.dailyWeatherFile = checkRecord(name, 6, lines[5], dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0].text;
     }
     return site;
   }
@@ -286,7 +279,7 @@ class Checker {
                                                                  " line");
         return;
       }
-      checkRecord(name, static_cast<int>(index + 1), lines[index], wide ? kWideStatisticsLine : kNarrowStatisticsLine,
+      checkRecord(name, static_cast<int>(index + 1), lines[index], statisticsLineLayout(wide ? StatisticsLayout::kWide : StatisticsLayout::kNarrow),
                   monthlyNames(kStatisticsLines[i]));
     }
   }
@@ -300,7 +293,7 @@ class Checker {
         return;
       }
       const std::string label = index == 2 ? "WSPD" : "direction " + std::to_string(index - 2);
-      checkRecord(name, static_cast<int>(index + 1), lines[index], kWindLine, monthlyNames(label));
+      checkRecord(name, static_cast<int>(index + 1), lines[index], windLineLayout(), monthlyNames(label));
     }
   }
 
@@ -314,7 +307,7 @@ class Checker {
       warn(name, "no records: the run generates every day");
       return;
     }
-    checkRecord(name, 1, lines[0], kMeasuredFirstRecord,
+    checkRecord(name, 1, lines[0], firstMeasuredRecordLayout(),
                 {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
     int cut = 0, first = 0;
     for (size_t i = 0; i < lines.size(); ++i) {

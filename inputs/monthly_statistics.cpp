@@ -11,18 +11,22 @@ StatisticsLayout probeStatisticsLayout(std::string_view line3) {
   return parseRealField(first, 0, ignored) ? StatisticsLayout::kWide : StatisticsLayout::kNarrow;
 }
 
+const Layout& statisticsLineLayout(StatisticsLayout layout) {
+  static const Layout kWide("(12F10.0)");
+  static const Layout kNarrow("(12F6.0)");
+  return layout == StatisticsLayout::kWide ? kWide : kNarrow;
+}
+
 void readMonthlyStatistics(InputFile& file, StationParameters& s) {
   static const Layout kSkipRecord("()");
   static const Layout kProbe("(A10)");
-  static const Layout kWide("(12F10.0)");
-  static const Layout kNarrow("(12F6.0)");
   file.rewind();
   file.require(kSkipRecord.read(file));
   file.require(kSkipRecord.read(file));
   std::string probe(10, ' ');
   file.require(kProbe.read(file, FieldTarget(probe, 10)));
   file.backspace();
-  const Layout& layout = probeStatisticsLayout(probe) == StatisticsLayout::kWide ? kWide : kNarrow;
+  const Layout& layout = statisticsLineLayout(probeStatisticsLayout(probe));
   MonthlyValues* lines[] = {&s.TMX, &s.TMN, &s.SDMX, &s.SDMN, &s.PRCP, &s.SDRF(), &s.SKRF(),
                             &s.PWD(), &s.PWW(), &s.DAYP, &s.ALPH, &s.RAD,  &s.TDP,  &s.statisticsWindSpeed};
   for (MonthlyValues* line : lines) readMonthlyLine(file, layout, *line);

@@ -14,6 +14,8 @@ enum class StatisticsLayout { kWide, kNarrow };
 // The layout probe: the first ten characters of line 3 (padded with blanks)
 // read as one F10.0 number decide the wide layout; a read error the narrow.
 StatisticsLayout probeStatisticsLayout(std::string_view line3);
+// The layout of every line of twelve monthly values.
+const Layout& statisticsLineLayout(StatisticsLayout layout);
 
 // Reads one line of twelve monthly values, January first, with `layout`;
 // its end or an unreadable field stops the program.

@@ -7,9 +7,16 @@
 
 namespace kova {
 
+class Layout;
+
 // The lines of a site file, in file order: three titles, the run
 // parameters, the site coordinates and, for a run with measured weather,
 // the name of its daily weather file.
+
+// The layouts of lines 4, 5 and 6.
+const Layout& runParameterLayout();
+const Layout& siteCoordinatesLayout();
+const Layout& dailyWeatherFileNameLayout();
 
 // Lines 1-3.
 void readTitles(InputFile& site, SiteTitles& titles);

@@ -6,8 +6,9 @@
 #include "textio/layout.h"
 
 namespace kova {
-namespace {
-const Layout kWindLine("(12F6.2,8X)");
+const Layout& windLineLayout() {
+  static const Layout kWindLine("(12F6.2,8X)");
+  return kWindLine;
 }
 
 void openWindFile(InputFile& file, const std::string& name, FileSystem& files, const NamedBy& namedBy) {
@@ -18,7 +19,7 @@ void openWindFile(InputFile& file, const std::string& name, FileSystem& files, c
 }
 
 void readWindSpeeds(InputFile& file, StationParameters& s) {
-  readMonthlyLine(file, kWindLine, s.WSPD);
+  readMonthlyLine(file, windLineLayout(), s.WSPD);
   for (int m = 1; m <= 12; ++m)
     if (s.WSPD[m] < 1e-10f) s.WSPD[m] = s.statisticsWindSpeed[m];
   float sum = 0.0f;
@@ -28,7 +29,7 @@ void readWindSpeeds(InputFile& file, StationParameters& s) {
 
 void readWindDirections(InputFile& file, StationParameters& s) {
   MonthlyValues direction;
-  for (int line = 1; line <= 16; ++line) readMonthlyLine(file, kWindLine, direction);
+  for (int line = 1; line <= 16; ++line) readMonthlyLine(file, windLineLayout(), direction);
   if (s.WSPD[1] > 0.0f) {
     float g = powerLogIntegral(s.windPower);
     for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m] / g;

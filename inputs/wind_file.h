@@ -7,8 +7,13 @@
 
 namespace kova {
 
+class Layout;
+
 // Opens the monthly wind file and skips its two header lines. `namedBy`
 // says which list line named it, for the message when it cannot be opened.
+// The layout of the monthly means line and of each direction line.
+const Layout& windLineLayout();
+
 void openWindFile(InputFile& file, const std::string& name, FileSystem& files = diskFileSystem(),
                   const NamedBy& namedBy = {});
 
