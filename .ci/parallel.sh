@@ -46,4 +46,4 @@ expect_one_failing_shard() {
 broken_site_fixture "$work/broken"
 expect_one_failing_shard "$work/broken" "kova: BROKEN.DAT, line 4: end of file"
 copy_fixture sharded-missing "$work/missing"
-expect_one_failing_shard "$work/missing" "SITE NO =           9 NOT IN SITE LIST FILE"
+expect_one_failing_shard "$work/missing" "kova: KOVARUN.DAT, line 6: site 9 is not in the site list SITES.LST"

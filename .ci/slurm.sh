@@ -196,5 +196,5 @@ expect_one_failing_task() {
 broken_site_fixture "$work/broken"
 expect_one_failing_task "$work/broken" "kova: BROKEN.DAT, line 4: end of file"
 copy_fixture sharded-missing "$work/missing"
-expect_one_failing_task "$work/missing" "SITE NO =           9 NOT IN SITE LIST FILE"
+expect_one_failing_task "$work/missing" "kova: KOVARUN.DAT, line 6: site 9 is not in the site list SITES.LST"
 queue_empty && echo "slurm.sh: the queue is empty"

@@ -277,6 +277,7 @@ ShardPlan planShards(int shardCount) {
       lists.haveSite = openExisting(lists.site, trimmedName(names[0]));
       lists.haveStatistics = openExisting(lists.statistics, trimmedName(names[1]));
       lists.haveWind = openExisting(lists.wind, trimmedName(names[2]));
+      plan.listsReadable = lists.haveSite && lists.haveStatistics && lists.haveWind;
     }
   }
 

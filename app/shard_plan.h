@@ -74,6 +74,9 @@ struct ShardPlan {
   // cannot be read before the record with site number 0: a sequential run
   // stops there with a message.
   bool terminated = false;
+  // False when the file-list file or a station list it names cannot be
+  // read: a sequential run stops at start-up.
+  bool listsReadable = false;
 };
 ShardPlan planShards(int shardCount);
 

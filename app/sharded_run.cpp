@@ -11,7 +11,9 @@ int runShard(const ShardSpec& shard) {
   ShardPlan plan = planShards(shard.count);
   bool hasRuns = std::any_of(plan.runs.begin(), plan.runs.end(),
                              [&](const PlannedRun& run) { return run.shard == shard.index; });
-  bool reportsFailure = !plan.terminated && shard.index == 1;
+  // A failure every shard meets (a run control file or station list that
+  // cannot be read) is reported at least once, by shard 1.
+  bool reportsFailure = (!plan.terminated || !plan.listsReadable) && shard.index == 1;
   if (!hasRuns && !reportsFailure) return 0;
   return runProgram([&](int runIndex) {
     return runIndex >= 0 && static_cast<size_t>(runIndex) < plan.runs.size() &&

@@ -9,8 +9,9 @@ namespace kova {
 // Makes the runs of one shard of the working directory's run control file,
 // in file order, each with the console line and files a sequential run
 // gives it. A shard without runs writes nothing and returns 0; when the run
-// control file cannot be read to its terminating record, shard 1 goes on
-// reading it to report the failure as a sequential run would.
+// control file cannot be read to its terminating record, or a station list
+// cannot be read, shard 1 runs the program anyway to report the failure as
+// a sequential run would.
 int runShard(const ShardSpec& shard);
 
 // Writes the plan of `shardCount` shards (shardListing) to `out`, and to

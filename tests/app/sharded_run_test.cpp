@@ -158,9 +158,43 @@ TEST(ShardedRun, AShardWithoutRunsWritesNothing) {
   EXPECT_TRUE(filesOf(none) == files);
 }
 
+TEST(ShardedRun, AFailureEveryShardMeetsIsReportedByShardOneAtLeast) {
+  struct Case {
+    const char* what;
+    const char* removed;                   // a file taken away, or none
+    std::vector<std::string> runControl;   // replaces KOVARUN.DAT when not empty
+  };
+  const Case cases[] = {
+      {"a station list that cannot be opened", "WIND.LST", {}},
+      {"a run control file whose first record cannot be read", nullptr, {"'A' X 1 1", "'Z' 0 0 0"}},
+      {"a run control file without a record", nullptr, {""}},
+  };
+  for (const Case& c : cases) {
+    RunDirectory dir("sharded-everyone-fails");
+    dir.copyFrom(kFixture);
+    if (c.removed != nullptr) fs::remove(dir.path() / c.removed);
+    if (!c.runControl.empty()) dir.write("KOVARUN.DAT", c.runControl);
+    std::map<std::string, std::string> before = filesOf(dir);
+    RunDirectory::Result sequential = dir.run();
+    ASSERT_EQ(sequential.exitStatus, 2) << c.what;
+    ASSERT_NE(sequential.standardError, "") << c.what;
+    EXPECT_TRUE(filesOf(dir) == before) << c.what;  // it stops before any run
+
+    RunDirectory::Result first = runKova(dir, "--shard 1/30");
+    EXPECT_EQ(first.exitStatus, 2) << c.what;
+    EXPECT_EQ(first.standardError, sequential.standardError) << c.what;
+    std::vector<int> shardOfRun = listedShards(dir, 30);
+    ASSERT_EQ(std::count(shardOfRun.begin(), shardOfRun.end(), 30), 0) << c.what;
+    RunDirectory::Result empty = runKova(dir, "--shard 30/30");
+    EXPECT_EQ(empty.exitStatus, 0) << c.what;
+    EXPECT_EQ(empty.standardError, "") << c.what;
+  }
+}
+
 TEST(ShardedRun, AShardThatStopsLeavesTheOtherShardsRunsIntact) {
   Sequential sequential = runSequentially(kMissingFixture, "sharded-missing-sequential");
   ASSERT_EQ(sequential.consoleLines.size(), 7u);  // six runs and the not-in-list line
+  EXPECT_NE(sequential.result.exitStatus, 0);
   EXPECT_EQ(sequential.consoleLines.back(), " SITE NO =           9 NOT IN SITE LIST FILE");
 
   RunDirectory dir("sharded-missing");
@@ -171,8 +205,10 @@ TEST(ShardedRun, AShardThatStopsLeavesTheOtherShardsRunsIntact) {
   for (int k = 1; k <= 3; ++k) {
     RunDirectory::Result result = runKova(dir, "--shard " + std::to_string(k) + "/3");
     if (k == failing) {
+      EXPECT_NE(result.exitStatus, 0);
       EXPECT_EQ(result.exitStatus, sequential.result.exitStatus);
       EXPECT_EQ(linesOf(result.standardOutput).back(), sequential.consoleLines.back());
+      EXPECT_EQ(result.standardError, sequential.result.standardError);
     } else {
       EXPECT_EQ(result.exitStatus, 0) << k;
     }
