@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "generator/day_parameter_table.h"
 #include "generator/erosivity_snow.h"
 #include "generator/humidity.h"
 #include "generator/precipitation.h"
@@ -22,7 +23,8 @@ class DailySimulation {
         run_(run),
         measured_(measured),
         sink_(sink),
-        solarYear_(state.station.latitudeTerms) {}
+        solarYear_(state.station.latitudeTerms),
+        dayParameters_(state.station) {}
 
   void run() {
     resetRunState(s_);
@@ -52,7 +54,7 @@ class DailySimulation {
   void simulateDay(int d, int last) {
     clock_.dayOfMonth = dayOfMonthOf(d, clock_.month, clock_.leapFree);
     const InterpolationWeight weight = interpolationWeightOf(d, last, clock_.leapFree, searchMonth_);
-    interpolateDayParameters(station_, weight, w_.wetState, s_.day);
+    s_.day = dayParameters_.of(weight, w_.wetState);
     w_.recordedPrecipitation = 0.0f;
     w_.snowfall = 0.0f;
     w_.ei = 0.0f;
@@ -91,7 +93,7 @@ class DailySimulation {
     updateResiduals();
     generateTemperatures(s_.residuals, s_.day, w_);
     generateRadiation(s_.residuals, w_);
-    generateRelativeHumidity(s_.residuals.rhMeanAdj, s_.streams, w_);
+    generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
     generateWindSpeed(station_, clock_.month, s_.streams, w_);
   }
 
@@ -143,7 +145,7 @@ class DailySimulation {
       w_.humidityIsDewPoint = true;
     } else if (rh < 1e-5f || !station_.measures(MeasuredVariable::kRelativeHumidity)) {
       updateResiduals();
-      generateRelativeHumidity(s_.residuals.rhMeanAdj, s_.streams, w_);
+      generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
     }
     if (w_.windSpeed < 1e-5f || w_.windSpeed > 900.0f || !station_.measures(MeasuredVariable::kWindSpeed))
       generateWindSpeed(station_, clock_.month, s_.streams, w_);
@@ -157,6 +159,8 @@ class DailySimulation {
   MeasuredDaySource* measured_;  // null once the measured file has ended
   DaySink& sink_;
   const SolarYear solarYear_;
+  DayParameterTable dayParameters_;
+  HumidityBoundsMemo humidityBounds_;
   int searchMonth_ = 1;
 };
 

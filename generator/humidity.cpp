@@ -1,15 +1,35 @@
 #include "generator/humidity.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace kova {
 
-void generateRelativeHumidity(float rhMeanAdj, RandomStreams& streams, DailyWeather& weather) {
+HumidityBounds humidityBoundsOf(float rhMeanAdj) {
   float m = rhMeanAdj;
   float upper = m - (m - 1.0f) * std::exp(m - 1.0f);
   float lower = m * (1.0f - std::exp(-m));
-  weather.relativeHumidity = triangularDraw(lower, m, upper, RandomStreams::kHumiditySlot, streams);
+  return {m, lower, upper};
+}
+
+void generateRelativeHumidity(const HumidityBounds& b, RandomStreams& streams, DailyWeather& weather) {
+  weather.relativeHumidity = triangularDraw(b.lower, b.mean, b.upper, RandomStreams::kHumiditySlot, streams);
+}
+
+void generateRelativeHumidity(float rhMeanAdj, RandomStreams& streams, DailyWeather& weather) {
+  generateRelativeHumidity(humidityBoundsOf(rhMeanAdj), streams, weather);
+}
+
+const HumidityBounds& HumidityBoundsMemo::of(float rhMeanAdj) {
+  const auto bits = std::bit_cast<std::uint32_t>(rhMeanAdj);
+  Entry& entry = entries_[static_cast<size_t>((bits ^ (bits >> 11) ^ (bits >> 23)) % kEntries)];
+  if (!entry.made || std::bit_cast<std::uint32_t>(entry.bounds.mean) != bits) {
+    entry.bounds = humidityBoundsOf(rhMeanAdj);
+    entry.made = true;
+  }
+  return entry.bounds;
 }
 
 float triangularDraw(float lo, float mode, float hi, int slot, RandomStreams& streams) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "stream_control.h"
 
@@ -94,6 +97,21 @@ TEST(SaturationVapourPressure, KnownTemperatures) {
   // 0.1 exp(54.879 - 5.029 ln T - 6790.5 / T).
   EXPECT_NEAR(wide(saturationVapourPressure(293.0f)), 2.30496, 1e-4);
   EXPECT_NEAR(wide(saturationVapourPressure(273.0f)), 0.602153, 1e-5);
+}
+
+// The memo keeps 64 entries: the means below fill every entry several times
+// over, so kept and replaced entries are both asked for.
+TEST(HumidityBoundsMemo, GivesTheBoundsOfEachMean) {
+  std::vector<float> means = {0.0f, -0.0f, 1.0f, 0.99f, 1.0e-30f, std::numeric_limits<float>::quiet_NaN()};
+  for (int k = 1; k <= 400; ++k) means.push_back(static_cast<float>(k) / 401.0f);
+  HumidityBoundsMemo memo;
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < means.size(); ++i) {
+      const float m = means[(i * 37 + static_cast<size_t>(pass)) % means.size()];
+      const HumidityBounds expected = humidityBoundsOf(m);
+      const HumidityBounds& kept = memo.of(m);
+      ASSERT_EQ(std::memcmp(&kept, &expected, sizeof expected), 0) << m;
+    }
 }
 
 }  // namespace

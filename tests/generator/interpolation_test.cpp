@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "generator/day_parameter_table.h"
+
 #include <map>
 
 #include "generator/daily_loop.h"
@@ -118,6 +122,26 @@ TEST_F(InterpolateDayParametersTest, WeightsAtTheEnds) {
   EXPECT_FLOAT_EQ(day.tminMean, -2.0f);
   interpolateDayParameters(station, {3, 2, 30}, WetState::kDry, day);
   EXPECT_FLOAT_EQ(day.tminMean, -3.0f);
+}
+
+bool sameBits(const DayParameters& a, const DayParameters& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Every month, weight (and weights a start date before the year gives) and
+// wet state, asked twice in a scrambled order: the kept entries are the
+// interpolation's own values.
+TEST_F(InterpolateDayParametersTest, TableGivesTheInterpolatedValues) {
+  DayParameterTable table(station);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < 12 * 40; ++k) {
+      const int month = 1 + (k * 7) % 12;
+      const int weight = -5 + (k * 11) % 40;
+      const InterpolationWeight w{month, month == 1 ? 12 : month - 1, weight};
+      for (WetState state : {WetState::kWet, WetState::kDry}) {
+        DayParameters expected;
+        interpolateDayParameters(station, w, state, expected);
+        ASSERT_TRUE(sameBits(table.of(w, state), expected)) << month << " " << weight << " pass " << pass;
+      }
+    }
 }
 
 }  // namespace
