@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "generator/calibration_deviates.h"
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
 #include "records/calendar.h"
@@ -91,24 +92,26 @@ void deriveMonthlyValues(StationParameters& s, PreparationRecord& record) {
 // The rainfall correction of each month: the exponential distribution scales
 // the mean by `exponentialScale`; the skewed normal one is corrected so that
 // 1000 draws of the month give its mean (plus 1 percent).
+// The skewed normal's deviates do not depend on the station: they are drawn
+// once and replayed (see CalibrationDeviates).
 void calibrateRainfall(StationParameters& s, float exponentialScale, RandomStreams& streams,
                        NormalSource& rainNormal) {
-  for (int k = 1; k <= 12; ++k) {
-    rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
-    if (s.exponentialRainfall) {
+  if (s.exponentialRainfall) {
+    for (int k = 1; k <= 12; ++k) {
+      rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
       s.meanRainPerWetDay()[k] = s.meanRainPerWetDay()[k] * exponentialScale;
       s.rainCorrection[k] = 1.0f;
-    } else {
-      const float m = s.meanRainPerWetDay()[k];
-      const float sd = s.SDRF()[k];
-      const float g = s.SKRF()[k];
-      float sum = 0.0f;
-      for (int i = 0; i < 1000; ++i) {
-        float z = rainNormal.draw(streams);
-        sum = sum + skewedNormalAmount(g / 6.0f, z, sd, g, m);
-      }
-      s.rainCorrection[k] = (m * 1010.0f) / sum;
     }
+    return;
+  }
+  const CalibrationDeviates& deviates = CalibrationDeviates::draw(streams, rainNormal);
+  for (int k = 1; k <= 12; ++k) {
+    const float m = s.meanRainPerWetDay()[k];
+    const float sd = s.SDRF()[k];
+    const float g = s.SKRF()[k];
+    float sum = 0.0f;
+    for (float z : deviates.month(k)) sum = sum + skewedNormalAmount(g / 6.0f, z, sd, g, m);
+    s.rainCorrection[k] = (m * 1010.0f) / sum;
   }
 }
 
