@@ -107,7 +107,6 @@ TEST(InputFile, ReadErrorOfTheSystemStops) {
   files.failReads("SITE.DAT", 10, EIO);  // within line 2
   InputFile file;
   file.open("SITE.DAT", files);
-  std::string_view r;
   EXPECT_TRUE(stops([&] { allRecords(file); }, ExitStatus::kSystemFailure,
                     "^SITE\\.DAT, line 2: cannot read: Input/output error$"));
 }
