@@ -68,7 +68,7 @@ Files written, for a run named NAME, in the working directory:
 Each run's name is also written to standard output as the run starts.
 
 Exit status:
-  0  every run finished
+  0  every run made, and every output byte written
   1  an output file could not be written, or another system failure
   2  bad or missing input, or a command line that is not understood
 With --check: 0 when the inputs are clean, 1 with warnings only, 2 with

@@ -72,7 +72,7 @@ TEST(CommandLine, HelpShowsUsageFilesAndExitStatuses) {
   EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n"
                               "            [--check]\n")) << help;
   for (const char* part : {"-C, --directory DIR", "KOVARUN.DAT", "KOVAFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
-                           "Exit status:\n  0  every run finished\n  1  an output file could not be written",
+                           "Exit status:\n  0  every run made, and every output byte written\n  1  an output file could not be written",
                            "  2  bad or missing input"})
     EXPECT_TRUE(contains(help, part)) << part;
   for (size_t start = 0, end; start < help.size(); start = end + 1) {

@@ -111,6 +111,19 @@ TEST(OutputWriteFailure, EarlierRunsKeepTheirOutputs) {
     EXPECT_EQ(maskRunTimes(files.content(name)), maskRunTimes(reference.content(name))) << name;
 }
 
+// A read error of the system is a system failure, never an abort; what the
+// run wrote before it is kept.
+TEST(InputReadFailure, EndsWithStatusOneNamingTheFileAndLine) {
+  MemoryFileSystem files;
+  loadDirectory(files, kMinimal);
+  files.failReads("STATS1.DAT", 300, EIO);  // within line 4
+  RunDirectory::Result result = runInMemory(files);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError, "kova: STATS1.DAT, line 4: cannot read: Input/output error\n");
+  EXPECT_NE(files.content("FARM1.OUT").find("GENERAL INFORMATION"), std::string::npos);
+  EXPECT_TRUE(files.closed("FARM1.OUT"));
+}
+
 // The real device and a real file size limit, through the program's own
 // process: no root needed.
 class DevFullOutput : public ::testing::TestWithParam<const char*> {};
