@@ -522,6 +522,38 @@ void putRealItem(char* field, const FieldValue& v, int width, int) {
   putRealWithDecimals<D, kFieldBlank>(field, realOf(v), width);
 }
 
+// A field with width + D <= 10: the digits that fit are below 10^9, so
+// 32-bit arithmetic serves, and a scaled magnitude from 2^31 - 1 on cannot
+// fit. Otherwise as putFixedField.
+template <int D, bool kFieldBlank>
+void putNarrowRealItem(char* field, const FieldValue& v, int width, int) {
+  const float x = realOf(v);
+  const double magnitude = std::fabs(static_cast<double>(x));
+  if (!(magnitude < 1e9)) {  // not-a-number fails the comparison too
+    putRealByText(field, x, width, D);
+    return;
+  }
+  const bool negative = std::signbit(x);  // -0.001 gives -0.00
+  const int k = width - 1 - D - (negative ? 1 : 0);
+  const double scaled = magnitude * static_cast<double>(kPowersOfTenInteger[D]);
+  if (k < (D == 0 ? 1 : 0) || !(scaled < 0x1p31 - 1.0)) {
+    putAsterisks(field, width);
+    return;
+  }
+  const auto digits = static_cast<std::uint32_t>(static_cast<std::int32_t>((scaled + 0x1p52) - 0x1p52));
+  if (digits >= static_cast<std::uint32_t>(kPowersOfTenInteger[k >= 1 ? k + D : D])) {
+    putAsterisks(field, width);
+    return;
+  }
+  constexpr auto kUnit = static_cast<std::uint32_t>(kPowersOfTenInteger[D]);
+  char* p = field + width;
+  if constexpr (D > 0) p = putDigitsBefore(p, digits % kUnit, D);
+  *--p = '.';
+  if (k >= 1) p = putNumberBefore(p, digits / kUnit);
+  if (negative) *--p = '-';
+  blankBefore<kFieldBlank>(field, p);
+}
+
 template <bool kFieldBlank>
 void putRealItemWithManyDecimals(char* field, const FieldValue& v, int width, int decimals) {
   putRealField<kFieldBlank>(field, realOf(v), width, decimals);
@@ -529,9 +561,23 @@ void putRealItemWithManyDecimals(char* field, const FieldValue& v, int width, in
 
 // The writer of an item's fields, chosen once per item.
 template <bool kFieldBlank>
-Layout::FieldWriter fieldWriterOf(Kind kind, int decimals) {
+Layout::FieldWriter fieldWriterOf(Kind kind, int width, int decimals) {
   if (kind == Kind::kText) return putTextItem;
   if (kind == Kind::kInteger) return putIntegerItem<kFieldBlank>;
+  if (width >= 1 && decimals >= 0 && width + decimals <= 10) {
+    switch (decimals) {
+      case 0: return putNarrowRealItem<0, kFieldBlank>;
+      case 1: return putNarrowRealItem<1, kFieldBlank>;
+      case 2: return putNarrowRealItem<2, kFieldBlank>;
+      case 3: return putNarrowRealItem<3, kFieldBlank>;
+      case 4: return putNarrowRealItem<4, kFieldBlank>;
+      case 5: return putNarrowRealItem<5, kFieldBlank>;
+      case 6: return putNarrowRealItem<6, kFieldBlank>;
+      case 7: return putNarrowRealItem<7, kFieldBlank>;
+      case 8: return putNarrowRealItem<8, kFieldBlank>;
+      default: return putNarrowRealItem<9, kFieldBlank>;
+    }
+  }
   switch (decimals) {
     case 0: return putRealItem<0, kFieldBlank>;
     case 1: return putRealItem<1, kFieldBlank>;
@@ -685,7 +731,7 @@ void Layout::buildPlan() {
       if (p.item->kind == Kind::kLiteral) {
         plan.text.replace(start + p.column, p.length, p.item->literal);
       } else {
-        plan.fields.push_back({start + p.column, fieldWriterOf<true>(p.item->kind, p.item->decimals), p.item->width,
+        plan.fields.push_back({start + p.column, fieldWriterOf<true>(p.item->kind, p.item->width, p.item->decimals), p.item->width,
                                p.item->decimals});
       }
     }
@@ -768,7 +814,7 @@ void Layout::formatItemByItem(std::string& out, std::span<const FieldValue> valu
         if (item.kind == Kind::kText && w == 0)
           w = static_cast<int>((v.kind() == FieldValue::Kind::kText ? v.text() : std::string_view("?")).size());
         field.resize(static_cast<size_t>(std::max(w, 0)));
-        fieldWriterOf<false>(item.kind, item.decimals)(field.data(), v, w, item.decimals);
+        fieldWriterOf<false>(item.kind, w, item.decimals)(field.data(), v, w, item.decimals);
         record.put(field);
         break;
       }

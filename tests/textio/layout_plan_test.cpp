@@ -116,9 +116,11 @@ TEST(FixedColumns, RecordsLongerThanTheStackBufferAreWrittenWhole) {
 // The in-place writers give the appended fields' text for widths and
 // decimal counts around the fast path's limits.
 TEST(FieldWriters, InPlaceMatchesPrintfBasedText) {
-  const float values[] = {0.0f,      -0.0f,     0.5f,       -0.5f,       0.04f,       -0.04f,      9.995f,
-                          99.995f,   999.996f,  -999.99f,   123456.78f,  999999936.0f, 1.0e9f,     -1.0e9f,
-                          4.5e6f,    4.6e6f,    16777216.f, 0.0049999f,  1.0e-30f,    2.5f,        3.5f};
+  std::vector<float> values = {0.0f,      -0.0f,     0.5f,       -0.5f,       0.04f,       -0.04f,      9.995f,
+                                99.995f,   999.996f,  -999.99f,   123456.78f,  999999936.0f, 1.0e9f,     -1.0e9f,
+                                4.5e6f,    4.6e6f,    16777216.f, 0.0049999f,  1.0e-30f,    2.5f,        3.5f,
+                                21474836.0f, 21474838.0f, -2147483.6f, 0.125f, 99999.995f};
+  for (int k = 0; k < 200; ++k) values.push_back(static_cast<float>(k * k * k) / 7.0f * (k % 2 == 0 ? 1.0f : -1.0f));
   for (float v : values)
     for (int width = 1; width <= 14; ++width)
       for (int d = 0; d <= 11; ++d) {
@@ -131,6 +133,10 @@ TEST(FieldWriters, InPlaceMatchesPrintfBasedText) {
         EXPECT_EQ(field[0], '#');
         EXPECT_EQ(field[width + 1], '#') << v << " F" << width << "." << d;
         EXPECT_EQ(std::string(field + 1, static_cast<size_t>(width)), appended) << v << " F" << width << "." << d;
+        // A layout's own field writer (narrow fields have their own) agrees.
+        const Layout layout("(F" + std::to_string(width) + "." + std::to_string(d) + ")");
+        const FieldValue one[] = {v};
+        EXPECT_EQ(layout.format(one), appended + "\r\n") << v << " F" << width << "." << d;
         // Wide enough, the text is printf's of the exact value.
         char expected[64];
         const int n = std::snprintf(expected, sizeof expected, d == 0 ? "%.*f." : "%.*f", d, static_cast<double>(v));
