@@ -85,14 +85,18 @@ double arithmeticSecondsPerDay(int years) {
   auto prepared = std::make_unique<PreparedRun>();
   prepareRun(dir, *prepared);
   auto state = std::make_unique<ModelState>();
+  // The best of at least ten repetitions and a third of a second: the
+  // machine may be shared.
   double best = 1e30;
-  for (int repetition = 0; repetition < 5; ++repetition) {
+  double total = 0.0;
+  for (int repetition = 0; repetition < 10 || total < 0.3; ++repetition) {
     *state = prepared->state;
     ArithmeticSink sink;
     const auto start = std::chrono::steady_clock::now();
     runDailyLoop(*state, prepared->run, nullptr, sink);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     best = std::min(best, elapsed.count());
+    total += elapsed.count();
   }
   return measured[years] = best / simulatedDays(years);
 }

@@ -49,7 +49,7 @@ class ArithmeticSink final : public DaySink {
 };
 
 // Seconds per simulated day of the arithmetic-only loop over `years` years
-// (the best of a few repetitions), measured once per process and year count.
+// (the best of several repetitions), measured once per process and year count.
 double arithmeticSecondsPerDay(int years);
 
 }  // namespace kova::bench
