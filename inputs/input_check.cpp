@@ -114,10 +114,12 @@ class Checker {
     return false;
   }
 
-  std::vector<std::string> linesOf(const std::string& name) {
+  // The first lines of a file: a run reads no more than 19 of any station
+  // file, and memory stays bounded whatever the length of the file.
+  std::vector<std::string> linesOf(const std::string& name, size_t most = 32) {
     InputFile file((dir_ / name).string());
     std::vector<std::string> lines;
-    for (std::string_view record; file.nextRecord(record);) lines.emplace_back(record);
+    for (std::string_view record; lines.size() < most && file.nextRecord(record);) lines.emplace_back(record);
     return lines;
   }
 
@@ -302,17 +304,21 @@ class Checker {
       if (name == runName + extension)
         error(name, "it is both the measured input and an output of run " + runName);
     if (!firstLook(name)) return;
-    const std::vector<std::string> lines = linesOf(name);
+    const std::vector<std::string> lines = linesOf(name, 1);
     if (lines.empty()) {
       warn(name, "no records: the run generates every day");
       return;
     }
     checkRecord(name, 1, lines[0], firstMeasuredRecordLayout(),
                 {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
+    // Every record, read as a stream: a measured file may be long.
     int cut = 0, first = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].size() > 14 && lines[i][14] != ' ') {
-        if (cut++ == 0) first = static_cast<int>(i + 1);
+    InputFile file((dir_ / name).string());
+    int line = 0;
+    for (std::string_view record; file.nextRecord(record);) {
+      ++line;
+      if (record.size() > 14 && record[14] != ' ') {
+        if (cut++ == 0) first = line;
       }
     }
     if (cut > 0)
