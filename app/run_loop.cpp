@@ -1,7 +1,5 @@
 #include "app/run_loop.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -67,24 +65,7 @@ void writeConsoleLine(Program& p, const std::string& line) {
     p.consoleError = errno != 0 ? errno : EIO;
 }
 
-void writeWarning(const Console& console, const std::string& message) {
-  std::fflush(console.out);
-  std::fprintf(console.err, "kova: %s\n", escapeControls(message).c_str());
-  std::fflush(console.err);
-}
-
-// The pause after a missing wind station. It waits only for a person at a
-// terminal, and reads at most one bounded line.
-void pauseForEnter(const Console& console) {
-  std::fprintf(console.out, " Press Enter to end the program.\n");
-  std::fflush(console.out);
-  if (console.in == nullptr || ::isatty(::fileno(console.in)) != 1) return;
-  constexpr int kMaxCharacters = 4096;
-  for (int n = 0; n < kMaxCharacters; ++n) {
-    int c = std::fgetc(console.in);
-    if (c == EOF || c == '\n') break;
-  }
-}
+void writeWarning(const Console& console, const std::string& message) { writeMessageLine(console, message); }
 
 // ---------------------------------------------------------------- stops
 

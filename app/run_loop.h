@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdio>
 #include <functional>
 
+#include "app/console.h"
 #include "textio/file_system.h"
 
 namespace kova {
@@ -10,15 +10,6 @@ namespace kova {
 // Whether this process makes the run of the given index (0 for the first
 // record of the run control file); empty: every run.
 using RunFilter = std::function<bool(int runIndex)>;
-
-// The console of the program: the run lines and the list messages go to
-// `out`, every stop and warning to `err` as one line "kova: ...", and the
-// pause after a missing wind station reads `in`.
-struct Console {
-  std::FILE* out = stdout;
-  std::FILE* err = stderr;
-  std::FILE* in = stdin;
-};
 
 // The program: one run per record of the run control file until the record
 // with site number 0, on the files of `files`. Runs the filter leaves out are

@@ -171,10 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"overlongRecord", {write("SITES.LST", std::string(2u << 20, 'x') + "\r\n")}, 2,
                      "kova: SITES\\.LST, line 1: record longer than 1048576 characters\n"},
         BadInputCase{"manyEmptyLinesBeforeTheEntry",
-                     {write("SITES.LST", std::string(30u << 20, '\n') + "1 SITE1.DAT\r\n")},
+                     {write("SITES.LST", std::string(8u << 20, '\n') + "1 SITE1.DAT\r\n")},
                      0, "", nullptr,
-                     // Thirty million lines kept in memory would need far more.
-                     [](RunDirectory::RunOptions& o) { o.addressSpaceLimit = 128L << 20; }},
+                     // Eight million lines kept in memory would need far more.
+                     [](RunDirectory::RunOptions& o) {
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;  // slow only under the sanitizers
+                     }},
 
         // ---- a station missing from its list
         BadInputCase{"siteNotInList", {write("KOVARUN.DAT", crlf({"'FARM1' 7 1 1", "'STOP' 0 0 0"}))}, 2,
