@@ -31,11 +31,15 @@ work=$(mktemp -d /tmp/kova-slurm.XXXXXX)
 chmod 755 "$work"
 started_munged=0 munged_pid="" ctld_pid="" slurmd_pid=""
 
-queue_empty() { [ -z "$(timeout 10 squeue -h 2>/dev/null || echo busy)" ]; }
+queue_empty() { [ -z "$(timeout 5 squeue -h 2>/dev/null || echo busy)" ]; }
 stop_daemons() {
   # An orphaned slurmstepd ignores SIGTERM: let the queue drain first.
-  if [ -n "$ctld_pid" ] && kill -0 "$ctld_pid" 2>/dev/null; then
-    for _ in $(seq 1 60); do queue_empty && break; sleep 1; done
+  if [ -n "$ctld_pid" ]; then
+    for _ in $(seq 1 60); do
+      kill -0 "$ctld_pid" 2>/dev/null || break
+      queue_empty && break
+      sleep 1
+    done
   fi
   for pid in $slurmd_pid $ctld_pid; do
     kill "$pid" 2>/dev/null || true
@@ -59,6 +63,7 @@ on_exit() {
   exit "$status"
 }
 trap on_exit EXIT
+trap 'exit 143' TERM INT  # stopped from outside (timeout): still clean up
 
 # munge, without systemd.
 if timeout 10 bash -c 'munge -n | unmunge' >/dev/null 2>&1; then
@@ -91,7 +96,7 @@ done
 [ -n "$ctld_port" ] || { echo "slurm.sh: no free ports" >&2; exit 1; }
 
 host=$(hostname -s)
-node=$(slurmd -C | head -n 1)
+node=$(timeout 30 slurmd -C | head -n 1)
 mkdir -p "$work/state" "$work/spool" "$work/logs"
 export SLURM_CONF=$work/slurm.conf
 cat >"$SLURM_CONF" <<CONF
