@@ -672,8 +672,11 @@ bool parseRealField(std::string_view field, int decimals, float& value) {
     if (negative) exponent = -exponent;
   }
   if (!point) exponent -= decimals;  // the digits are an integer scaled by 10^-d
-  int written = std::snprintf(normal + out, sizeof normal - out, "e%ld", exponent);
-  if (written <= 0) return false;
+  // "e<exponent>" ends the text (at most 130 characters are used so far).
+  normal[out++] = 'e';
+  const auto [end, error] = std::to_chars(normal + out, normal + sizeof normal - 1, exponent);
+  if (error != std::errc()) return false;
+  *end = '\0';
   float parsed = std::strtof(normal, nullptr);
   // Beyond the float range strtof gives an infinity: no field can hold it.
   if (std::isinf(parsed)) return false;
