@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_files.h"
 #include "support/run_directory.h"
 #include "support/stop_expectations.h"
 
 namespace kova {
 namespace {
 
-using testing::RunDirectory;
 
 TEST(StatisticsLayoutProbe, FirstTenColumnsReadAsOneNumber) {
   struct Case {
@@ -53,13 +53,10 @@ std::vector<std::string> statisticsFile(int width) {
 
 class MonthlyStatisticsTest : public ::testing::Test {
  protected:
-  MonthlyStatisticsTest() : dir_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   InputFile& open(const std::vector<std::string>& lines) {
-    dir_.write("STATS.DAT", lines);
-    file_.open((dir_.path() / "STATS.DAT").string());
+    file_ = testing::memoryFile("STATS.DAT", lines);
     return file_;
   }
-  RunDirectory dir_;
   InputFile file_;
 };
 

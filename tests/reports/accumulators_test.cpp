@@ -10,13 +10,14 @@
 #include "reports/run_banner.h"
 #include "reports/sample_statistics.h"
 #include "reports/summary_table.h"
+#include "support/memory_files.h"
 #include "support/run_directory.h"
+#include "textio/memory_file_system.h"
 #include "textio/text_file.h"
 
 namespace kova {
 namespace {
 
-using testing::RunDirectory;
 
 TEST(StandardDeviation, SampleFormulaAndItsEdges) {
   struct Case {
@@ -60,13 +61,13 @@ DailyWeather wetDay(float precipitation) {
 
 class AccumulatorsTest : public ::testing::Test {
  protected:
-  AccumulatorsTest() : dir_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+  AccumulatorsTest() {
     banner_.clock = {2022, 7, 5, 9, 5, 3};
-    summary_.open((dir_.path() / "RUN.OUT").string());
+    summary_.open("RUN.OUT", files_);
   }
   std::vector<std::string> lines() {
     summary_.close();
-    return dir_.lines("RUN.OUT");
+    return testing::recordsOf(files_.content("RUN.OUT"));
   }
   // The first line after `from` whose label (columns 2-5) is `label`.
   static std::string row(const std::vector<std::string>& lines, const std::string& label, size_t from = 0) {
@@ -94,7 +95,7 @@ class AccumulatorsTest : public ::testing::Test {
     ++days_[static_cast<size_t>(m)];
   }
 
-  RunDirectory dir_;
+  MemoryFileSystem files_;
   RunBanner banner_;
   OutputFile summary_;
   Accumulators acc_;
@@ -336,10 +337,10 @@ TEST_F(AccumulatorsTest, YearClosedWithoutTableGivesTheSameSummary) {
   writeSummary(summary_, summarizeRun(acc_, 3), 3, banner_);
   std::vector<std::string> written = lines();
   OutputFile other;
-  other.open((dir_.path() / "QUIET.OUT").string());
+  other.open("QUIET.OUT", files_);
   writeSummary(other, summarizeRun(quiet, 3), 3, banner_);
   other.close();
-  std::vector<std::string> quietLines = dir_.lines("QUIET.OUT");
+  std::vector<std::string> quietLines = testing::recordsOf(files_.content("QUIET.OUT"));
   const size_t start = summaryStart(written);
   ASSERT_LT(start, written.size());
   ASSERT_EQ(std::vector<std::string>(written.begin() + static_cast<std::ptrdiff_t>(start), written.end()),

@@ -6,25 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_files.h"
 #include "support/run_directory.h"
+#include "textio/memory_file_system.h"
 #include "textio/text_file.h"
 
 namespace kova {
 namespace {
 
-using testing::RunDirectory;
 
 class GeneralInformationTest : public ::testing::Test {
  protected:
-  GeneralInformationTest() : dir_(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
   std::vector<std::string> written(const std::function<void(OutputFile&)>& write) {
     OutputFile summary;
-    summary.open((dir_.path() / "RUN.OUT").string());
+    summary.open("RUN.OUT", files_);
     write(summary);
     summary.close();
-    return dir_.lines("RUN.OUT");
+    return testing::recordsOf(files_.content("RUN.OUT"));
   }
-  RunDirectory dir_;
+  MemoryFileSystem files_;
 };
 
 TEST_F(GeneralInformationTest, HeadingAndVariableNames) {
