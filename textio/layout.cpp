@@ -323,8 +323,7 @@ inline char* putDigitsBefore(char* end, Unsigned v, int count) {
     const auto pair = static_cast<unsigned>(v % 100u) * 2u;
     v /= 100u;
     end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
+    std::memcpy(end, kDigitPairs + pair, 2);
   }
   if (count == 1) *--end = static_cast<char>('0' + v % 10u);
   return end;
@@ -337,13 +336,11 @@ inline char* putNumberBefore(char* end, Unsigned v) {
     const auto pair = static_cast<unsigned>(v % 100u) * 2u;
     v /= 100u;
     end -= 2;
-    end[0] = kDigitPairs[pair];
-    end[1] = kDigitPairs[pair + 1];
+    std::memcpy(end, kDigitPairs + pair, 2);
   }
   if (v >= 10u) {
     end -= 2;
-    end[0] = kDigitPairs[v * 2u];
-    end[1] = kDigitPairs[v * 2u + 1];
+    std::memcpy(end, kDigitPairs + v * 2u, 2);
   } else {
     *--end = static_cast<char>('0' + v);
   }
