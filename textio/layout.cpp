@@ -318,7 +318,7 @@ constexpr std::uint64_t kPowersOfTenInteger[] = {1ull,
 // Writes exactly `count` decimal digits of v (its lowest) backwards, ending
 // at `end`; returns where they start.
 template <typename Unsigned>
-inline char* putDigitsBefore(char* end, Unsigned v, int count) {
+[[gnu::always_inline]] inline char* putDigitsBefore(char* end, Unsigned v, int count) {
   for (; count >= 2; count -= 2) {
     const auto pair = static_cast<unsigned>(v % 100u) * 2u;
     v /= 100u;
@@ -331,7 +331,7 @@ inline char* putDigitsBefore(char* end, Unsigned v, int count) {
 
 // Writes all decimal digits of v (at least one) backwards, ending at `end`.
 template <typename Unsigned>
-inline char* putNumberBefore(char* end, Unsigned v) {
+[[gnu::always_inline]] inline char* putNumberBefore(char* end, Unsigned v) {
   while (v >= 100u) {
     const auto pair = static_cast<unsigned>(v % 100u) * 2u;
     v /= 100u;
@@ -359,7 +359,7 @@ inline void blankBefore(char* field, char* text) {
 }
 
 template <bool kFieldBlank>
-void putIntegerField(char* field, std::int32_t value, int width) {
+[[gnu::always_inline]] inline void putIntegerField(char* field, std::int32_t value, int width) {
   if (width <= 0) return;
   const bool negative = value < 0;
   const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -481,9 +481,6 @@ void appendReal(std::string& out, float value, int width, int decimals) {
 
 namespace {
 
-// Records up to this long are filled on the stack before they are written.
-constexpr size_t kStackRecordBytes = 512;
-
 // One data item's field, exactly `width` characters at `field` (blank
 // already when kFieldBlank): a value of another kind than the item's is
 // converted (a real is truncated toward zero for an I item; a text gives 0
@@ -523,8 +520,7 @@ void putRealItem(char* field, const FieldValue& v, int width, int) {
 // 32-bit arithmetic serves, and a scaled magnitude from 2^31 - 1 on cannot
 // fit. Otherwise as putFixedField.
 template <int D, bool kFieldBlank>
-void putNarrowRealItem(char* field, const FieldValue& v, int width, int) {
-  const float x = realOf(v);
+[[gnu::always_inline]] inline void putNarrowReal(char* field, float x, int width) {
   const double magnitude = std::fabs(static_cast<double>(x));
   if (!(magnitude < 1e9)) {  // not-a-number fails the comparison too
     putRealByText(field, x, width, D);
@@ -549,6 +545,11 @@ void putNarrowRealItem(char* field, const FieldValue& v, int width, int) {
   if (k >= 1) p = putNumberBefore(p, digits / kUnit);
   if (negative) *--p = '-';
   blankBefore<kFieldBlank>(field, p);
+}
+
+template <int D, bool kFieldBlank>
+void putNarrowRealItem(char* field, const FieldValue& v, int width, int) {
+  putNarrowReal<D, kFieldBlank>(field, realOf(v), width);
 }
 
 template <bool kFieldBlank>
@@ -587,6 +588,65 @@ Layout::FieldWriter fieldWriterOf(Kind kind, int width, int decimals) {
     case 8: return putRealItem<8, kFieldBlank>;
     case 9: return putRealItem<9, kFieldBlank>;
     default: return putRealItemWithManyDecimals<kFieldBlank>;
+  }
+}
+
+// The writers of a value of known kind: the item's own kind straight, any
+// other through its FieldValue, as the item-by-item writer does it.
+template <Layout::FieldWriter kWrite>
+void putIntegerThroughValue(char* field, std::int32_t value, int width, int decimals) {
+  kWrite(field, FieldValue(value), width, decimals);
+}
+template <Layout::FieldWriter kWrite>
+void putRealThroughValue(char* field, float value, int width, int decimals) {
+  kWrite(field, FieldValue(value), width, decimals);
+}
+void putIntegerOnBlank(char* field, std::int32_t value, int width, int) { putIntegerField<true>(field, value, width); }
+template <int D>
+void putNarrowRealOnBlank(char* field, float value, int width, int) {
+  putNarrowReal<D, true>(field, value, width);
+}
+
+struct TypedWriters {
+  void (*integer)(char*, std::int32_t, int, int);
+  void (*real)(char*, float, int, int);
+};
+
+template <Layout::FieldWriter kWrite>
+constexpr TypedWriters throughValue() {
+  return {putIntegerThroughValue<kWrite>, putRealThroughValue<kWrite>};
+}
+
+// The typed writers matching fieldWriterOf<true>(kind, width, decimals).
+TypedWriters typedWritersOf(Kind kind, int width, int decimals) {
+  if (kind == Kind::kText) return throughValue<putTextItem>();
+  if (kind == Kind::kInteger) return {putIntegerOnBlank, putRealThroughValue<putIntegerItem<true>>};
+  if (width >= 1 && decimals >= 0 && width + decimals <= 10) {
+    switch (decimals) {
+      case 0: return {putIntegerThroughValue<putNarrowRealItem<0, true>>, putNarrowRealOnBlank<0>};
+      case 1: return {putIntegerThroughValue<putNarrowRealItem<1, true>>, putNarrowRealOnBlank<1>};
+      case 2: return {putIntegerThroughValue<putNarrowRealItem<2, true>>, putNarrowRealOnBlank<2>};
+      case 3: return {putIntegerThroughValue<putNarrowRealItem<3, true>>, putNarrowRealOnBlank<3>};
+      case 4: return {putIntegerThroughValue<putNarrowRealItem<4, true>>, putNarrowRealOnBlank<4>};
+      case 5: return {putIntegerThroughValue<putNarrowRealItem<5, true>>, putNarrowRealOnBlank<5>};
+      case 6: return {putIntegerThroughValue<putNarrowRealItem<6, true>>, putNarrowRealOnBlank<6>};
+      case 7: return {putIntegerThroughValue<putNarrowRealItem<7, true>>, putNarrowRealOnBlank<7>};
+      case 8: return {putIntegerThroughValue<putNarrowRealItem<8, true>>, putNarrowRealOnBlank<8>};
+      default: return {putIntegerThroughValue<putNarrowRealItem<9, true>>, putNarrowRealOnBlank<9>};
+    }
+  }
+  switch (decimals) {
+    case 0: return throughValue<putRealItem<0, true>>();
+    case 1: return throughValue<putRealItem<1, true>>();
+    case 2: return throughValue<putRealItem<2, true>>();
+    case 3: return throughValue<putRealItem<3, true>>();
+    case 4: return throughValue<putRealItem<4, true>>();
+    case 5: return throughValue<putRealItem<5, true>>();
+    case 6: return throughValue<putRealItem<6, true>>();
+    case 7: return throughValue<putRealItem<7, true>>();
+    case 8: return throughValue<putRealItem<8, true>>();
+    case 9: return throughValue<putRealItem<9, true>>();
+    default: return throughValue<putRealItemWithManyDecimals<true>>();
   }
 }
 
@@ -731,8 +791,9 @@ void Layout::buildPlan() {
       if (p.item->kind == Kind::kLiteral) {
         plan.text.replace(start + p.column, p.length, p.item->literal);
       } else {
-        plan.fields.push_back({start + p.column, fieldWriterOf<true>(p.item->kind, p.item->width, p.item->decimals), p.item->width,
-                               p.item->decimals});
+        const TypedWriters typed = typedWritersOf(p.item->kind, p.item->width, p.item->decimals);
+        plan.fields.push_back({start + p.column, fieldWriterOf<true>(p.item->kind, p.item->width, p.item->decimals),
+                               typed.integer, typed.real, p.item->width, p.item->decimals});
       }
     }
     plan.text += "\r\n";

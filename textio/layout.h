@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,6 +101,17 @@ class Layout {
   template <typename... Values>
     requires(std::is_constructible_v<FieldValue, const Values&> && ...)
   void write(OutputFile& file, const Values&... values) const {
+    if constexpr (((std::is_same_v<Values, std::int32_t> || std::is_same_v<Values, float>) && ...)) {
+      // Numbers only, one per field: straight into the template.
+      if (plan_.has_value() && plan_->fields.size() == sizeof...(Values) && plan_->text.size() <= kStackRecordBytes) {
+        char record[kStackRecordBytes];
+        std::memcpy(record, plan_->text.data(), plan_->text.size());
+        const PlannedField* field = plan_->fields.data();
+        (putPlanned(record, *field++, values), ...);
+        file.writeRaw(std::string_view(record, plan_->text.size()));
+        return;
+      }
+    }
     const FieldValue list[] = {FieldValue(values)..., FieldValue(0)};
     write(file, std::span<const FieldValue>(list, sizeof...(Values)));
   }
@@ -153,12 +165,23 @@ class Layout {
   // The records of a layout whose every field has a fixed place, computed
   // once at construction: the records' text with blanks where the fields
   // go, and each field's offset in it and writer, in value order.
+  // Records up to this long are filled on the stack before they are written.
+  static constexpr size_t kStackRecordBytes = 512;
   struct PlannedField {
     size_t offset;
     FieldWriter write;  // for the item's kind and decimals, on a blank field
+    // The same for a value known to be an integer or a real.
+    void (*writeInteger)(char* field, std::int32_t value, int width, int decimals);
+    void (*writeReal)(char* field, float value, int width, int decimals);
     int width;
     int decimals;
   };
+  static void putPlanned(char* record, const PlannedField& f, std::int32_t v) {
+    f.writeInteger(record + f.offset, v, f.width, f.decimals);
+  }
+  static void putPlanned(char* record, const PlannedField& f, float v) {
+    f.writeReal(record + f.offset, v, f.width, f.decimals);
+  }
   struct Plan {
     std::string text;  // every record, each ended by CR LF
     std::vector<PlannedField> fields;

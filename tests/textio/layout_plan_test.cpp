@@ -92,6 +92,43 @@ INSTANTIATE_TEST_SUITE_P(
         // Not fixed: A without width, and items on the same columns.
         PlanCase{"(I4,A)", "IA", false}, PlanCase{R"((I4,T2,"XY"))", "I", false}, PlanCase{"(T5,F6.2,T1,I6)", "FI", false}));
 
+// Numbers handed to write() one by one go straight into the template; the
+// file must hold what format() gives for the same values, whatever the
+// value and item kinds.
+TEST(FixedColumns, NumbersWrittenStraightGiveTheFormattedRecords) {
+  testing::ScratchDirectory dir("plan-typed");
+  const Layout daily("(2X,3I4,6F6.2)");
+  const Layout mixed("(I5,F6.2,I3,F12.0,F10.9,F3.1,F1.0,I1,I11,F5.0)");
+  Values values;
+  auto real = [&](char kind) {
+    FieldValue v = values.next(kind);
+    return v.kind() == FieldValue::Kind::kReal ? v.real() : static_cast<float>(v.integer());
+  };
+  auto integer = [&] {
+    FieldValue v = values.next('I');
+    return v.kind() == FieldValue::Kind::kInteger ? v.integer() : std::int32_t{-7};
+  };
+  std::string expected;
+  {
+    OutputFile out;
+    out.open(dir.file("typed.txt"));
+    for (int round = 0; round < 3000; ++round) {
+      const std::int32_t y = integer(), m = integer(), d = integer();
+      const float r[6] = {real('F'), real('F'), real('F'), real('F'), real('F'), real('F')};
+      daily.write(out, y, m, d, r[0], r[1], r[2], r[3], r[4], r[5]);
+      const FieldValue list[] = {y, m, d, r[0], r[1], r[2], r[3], r[4], r[5]};
+      daily.format(expected, list);
+      // Reals into I items and integers into F items, narrow and wide fields.
+      const float a = real('F'), c = real('F'), f = real('F'), g = real('F'), h = real('F');
+      const std::int32_t b = integer(), e = integer(), i = integer(), j = integer(), k = integer();
+      mixed.write(out, a, b, c, e, f, g, h, i, j, k);
+      const FieldValue list2[] = {a, b, c, e, f, g, h, i, j, k};
+      mixed.format(expected, list2);
+    }
+  }
+  ASSERT_EQ(dir.read("typed.txt"), expected);
+}
+
 TEST(FixedColumns, OtherValueCountsAreWrittenItemByItem) {
   const Layout layout("(1X,I3,F6.2)");
   ASSERT_TRUE(layout.hasFixedColumns());
