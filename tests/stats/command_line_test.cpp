@@ -6,22 +6,14 @@
 #include <sstream>
 
 #include "support/run_directory.h"
+#include "stats/tool_run.h"
 
 namespace kova::stats {
 namespace {
 
 using kova::testing::RunDirectory;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun run(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  int status = runStatsTool(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+ToolRun run(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
 std::vector<std::string> filesIn(const RunDirectory& dir) {
   std::vector<std::string> names;

@@ -8,22 +8,14 @@
 
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
+#include "stats/tool_run.h"
 
 namespace kova::stats {
 namespace {
 
 using kova::testing::RunDirectory;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun run(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  int status = runStatsTool(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+ToolRun run(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
 // Observed: ten January days, 1 mm on odd days; generated: the same days,
 // dry throughout.

@@ -11,6 +11,7 @@
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
 #include "tools/stats/daily_output.h"
+#include "stats/tool_run.h"
 
 namespace kova::stats {
 namespace {
@@ -19,16 +20,7 @@ using kova::testing::RunDirectory;
 
 const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun stats(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  int status = runStatsTool(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+ToolRun stats(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
 // The warm-up positions found the slow way: walk the master stream and note
 // where it passes the seeds kova's own warm-up gives streams 1 to 9.

@@ -9,6 +9,7 @@
 #include "tools/stats/command_line.h"
 #include "tools/stats/netcdf_writer.h"
 #include "tools/stats/stats_error.h"
+#include "stats/tool_run.h"
 
 #ifdef KOVA_HAVE_NETCDF
 #include <netcdf.h>
@@ -21,16 +22,7 @@ using kova::testing::RunDirectory;
 
 const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun stats(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  int status = runStatsTool(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+ToolRun stats(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
 // The Seattle station run for `years` years from the given month and day,
 // under the run name `name`.

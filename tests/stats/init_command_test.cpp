@@ -12,6 +12,7 @@
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
 #include "tools/stats/observed_series.h"
+#include "stats/tool_run.h"
 
 namespace kova::stats {
 namespace {
@@ -19,16 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using kova::testing::RunDirectory;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun run(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  int status = runStatsTool(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+ToolRun run(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
 // Two years of a simple observed station: rain on every third day, more in
 // winter, temperatures with the seasons.
