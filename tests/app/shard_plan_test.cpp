@@ -42,14 +42,14 @@ TEST(ShardSpec, ParsesKOfNAndRejectsEverythingElse) {
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<ShardSpec> spec = parseShardSpec(c.text, error);
+    std::optional<ShardSpec> parsed = parseShardSpec(c.text, error);
     if (c.index == 0) {
-      EXPECT_FALSE(spec) << c.text;
+      EXPECT_FALSE(parsed) << c.text;
       EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.text << ": " << error;
     } else {
-      ASSERT_TRUE(spec) << c.text << ": " << error;
-      EXPECT_EQ(spec->index, c.index) << c.text;
-      EXPECT_EQ(spec->count, c.count) << c.text;
+      ASSERT_TRUE(parsed) << c.text << ": " << error;
+      EXPECT_EQ(parsed->index, c.index) << c.text;
+      EXPECT_EQ(parsed->count, c.count) << c.text;
     }
   }
   std::string error;
