@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "textio/field_text.h"
 #include "textio/read_status.h"
 #include "textio/text_file.h"
 
@@ -104,11 +105,19 @@ class Layout {
     if constexpr (((std::is_same_v<Values, std::int32_t> || std::is_same_v<Values, float>) && ...)) {
       // Numbers only, one per field: straight into the template.
       if (plan_.has_value() && plan_->fields.size() == sizeof...(Values) && plan_->text.size() <= kStackRecordBytes) {
-        char record[kStackRecordBytes];
-        std::memcpy(record, plan_->text.data(), plan_->text.size());
+        // Filled where it goes in the file's buffer when there is room.
+        const size_t size = plan_->text.size();
+        char stack[kStackRecordBytes];
+        char* const inBuffer = file.room(size);
+        char* const record = inBuffer != nullptr ? inBuffer : stack;
+        std::memcpy(record, plan_->text.data(), size);
         const PlannedField* field = plan_->fields.data();
         (putPlanned(record, *field++, values), ...);
-        file.writeRaw(std::string_view(record, plan_->text.size()));
+        if (inBuffer != nullptr) {
+          file.taken(size);
+        } else {
+          file.writeRaw(std::string_view(stack, size));
+        }
         return;
       }
     }
@@ -167,6 +176,10 @@ class Layout {
   // go, and each field's offset in it and writer, in value order.
   // Records up to this long are filled on the stack before they are written.
   static constexpr size_t kStackRecordBytes = 512;
+  // Which fields a value of the item's own kind is written into without a
+  // call: I items, and F items of one or two decimals whose digits fit 32
+  // bits (width + decimals <= 10), the fields records are mostly made of.
+  enum class Inline : unsigned char { kNone, kInteger, kNarrowReal };
   struct PlannedField {
     size_t offset;
     FieldWriter write;  // for the item's kind and decimals, on a blank field
@@ -175,11 +188,24 @@ class Layout {
     void (*writeReal)(char* field, float value, int width, int decimals);
     int width;
     int decimals;
+    Inline inlined;
   };
-  static void putPlanned(char* record, const PlannedField& f, std::int32_t v) {
-    f.writeInteger(record + f.offset, v, f.width, f.decimals);
+  [[gnu::always_inline]] static void putPlanned(char* record, const PlannedField& f, std::int32_t v) {
+    if (f.inlined == Inline::kInteger) {
+      field_text::putIntegerField<true>(record + f.offset, v, f.width);
+    } else {
+      f.writeInteger(record + f.offset, v, f.width, f.decimals);
+    }
   }
-  static void putPlanned(char* record, const PlannedField& f, float v) {
+  [[gnu::always_inline]] static void putPlanned(char* record, const PlannedField& f, float v) {
+    if (f.inlined == Inline::kNarrowReal) {
+      char* const at = record + f.offset;
+      switch (f.decimals) {
+        case 1: field_text::putNarrowReal<1, true>(at, v, f.width); return;
+        case 2: field_text::putNarrowReal<2, true>(at, v, f.width); return;
+        default: break;
+      }
+    }
     f.writeReal(record + f.offset, v, f.width, f.decimals);
   }
   struct Plan {

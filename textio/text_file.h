@@ -129,6 +129,11 @@ class OutputFile {
       writeLong(records);
     }
   }
+  // Where `size` more bytes can be put straight into the buffer, or null
+  // when they would fill it (then writeRaw takes them); taken() counts
+  // the bytes put there.
+  char* room(size_t size) { return size < kBufferSize - used_ ? buffer_.get() + used_ : nullptr; }
+  void taken(size_t size) { used_ += size; }
   void writeRecord(std::string_view record) {
     writeRaw(record);
     writeRaw("\r\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -127,6 +128,43 @@ TEST(FixedColumns, NumbersWrittenStraightGiveTheFormattedRecords) {
     }
   }
   ASSERT_EQ(dir.read("typed.txt"), expected);
+}
+
+// Reals and integers of the fields write() puts without a call (I items,
+// F items of one or two decimals), at the edges that matter: signs, -0,
+// rounding ties, values that just fit and just overflow into asterisks,
+// magnitudes below 1 that lose their zero, and the text path beyond 10^9.
+// Each layout's file must hold the item-by-item walk's records.
+TEST(FixedColumns, InlineFieldsGiveTheItemByItemRecords) {
+  testing::ScratchDirectory dir("plan-inline");
+  const std::vector<float> reals = {
+      0.0f,    -0.0f,     0.005f,  -0.005f,  0.015f,   0.125f,  -0.125f,  0.25f,    2.5f,     -2.5f,
+      0.05f,   -0.05f,    0.95f,   9.995f,   -9.995f,  99.99f,  99.995f,  999.99f,  999.995f, -99.99f,
+      -99.995f, 1000.0f,  -1000.0f, 0.004f,  -0.004f,  0.5f,    -0.5f,    0.45f,    1.0e9f,   -1.0e9f,
+      4.0e8f,  21474836.0f, 21474838.0f, 1.0e-30f, -1.0e-30f, std::numeric_limits<float>::quiet_NaN(),
+      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 12.345f, -0.9999f};
+  const std::vector<std::int32_t> integers = {0, 1, -1, 9, -9, 999, -999, 1000, 9999, -9999, 10000,
+                                              2147483647, -2147483647 - 1};
+  // Two values per layout: an integer field, then a real field.
+  const char* notations[] = {"(2X,I4,F6.2)", "(I3,F6.1)", "(I1,F3.2)", "(I2,F4.1)", "(I5,F8.2)",
+                             "(I9,F9.1)", "(I4,F2.1)", "(I4,F1.1)", "(I4,F4.2)", "(I12,F12.2)"};
+  for (const char* notation : notations) {
+    const Layout layout(notation);
+    ASSERT_TRUE(layout.hasFixedColumns()) << notation;
+    std::string expected;
+    {
+      OutputFile out;
+      out.open(dir.file("inline.txt"));
+      for (size_t i = 0; i < std::max(reals.size(), integers.size()) * 3; ++i) {
+        const std::int32_t n = integers[i % integers.size()];
+        const float x = reals[i % reals.size()];
+        layout.write(out, n, x);
+        const FieldValue list[] = {n, x};
+        layout.formatItemByItem(expected, list);
+      }
+    }
+    EXPECT_EQ(dir.read("inline.txt"), expected) << notation;
+  }
 }
 
 TEST(FixedColumns, OtherValueCountsAreWrittenItemByItem) {
