@@ -1,6 +1,7 @@
 #include "tools/stats/export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 
@@ -239,6 +240,20 @@ float dlyValue(const std::string& line, size_t first, bool& asterisks) {
   float v = 0.0f;
   EXPECT_TRUE(asterisks || parseRealField(f, 0, v)) << f;
   return v;
+}
+
+// The netCDF file is renamed into place, so a device or pipe named as the
+// output is refused rather than replaced.
+TEST(ExportNetcdf, RefusesAnOutputThatIsNotARegularFile) {
+  RunDirectory a("export-nc-fifo");
+  runSeattle(a, "FARM", 1, 1, 1);
+  const std::filesystem::path fifo = a.path() / "out.nc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ToolRun r = stats({"export", (a.path() / "FARM.DLY").string(), "--netcdf", fifo.string()});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("out.nc: not a regular file"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_FALSE(std::filesystem::exists(fifo.string() + ".tmp"));
 }
 
 TEST(ExportNetcdf, ValuesEqualTheDlyAndTheAttributesFollowCf) {

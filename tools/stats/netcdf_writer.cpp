@@ -1,5 +1,6 @@
 #include "tools/stats/netcdf_writer.h"
 
+#include "tools/stats/station_files.h"
 #include "tools/stats/stats_error.h"
 
 #ifdef KOVA_HAVE_NETCDF
@@ -170,6 +171,7 @@ void writeFile(const std::string& path, const std::vector<ExportStation>& statio
 bool netcdfSupported() { return true; }
 
 void writeNetcdf(const std::string& path, const std::vector<ExportStation>& stations, const std::string& history) {
+  refuseSpecialTarget(path);  // the library writes a file by name, never into a device or pipe
   const std::string temporary = path + ".tmp";
   try {
     writeFile(temporary, stations, history);
@@ -177,12 +179,7 @@ void writeNetcdf(const std::string& path, const std::vector<ExportStation>& stat
     std::remove(temporary.c_str());
     throw;
   }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    throw StatsError(path + ": cannot write file (" + ec.message() + ")");
-  }
+  replaceWithTemporary(temporary, path);
 }
 
 }  // namespace kova::stats

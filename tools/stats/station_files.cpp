@@ -114,12 +114,23 @@ void writeFileAtomically(const std::string& path, const std::string& content) {
       throw StatsError(path + ": cannot write file");
     }
   }
+  replaceWithTemporary(temporary, path);
+}
+
+void replaceWithTemporary(const std::string& temporary, const std::string& path) {
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     std::remove(temporary.c_str());
     throw StatsError(path + ": cannot write file (" + ec.message() + ")");
   }
+}
+
+void refuseSpecialTarget(const std::string& path) {
+  std::error_code status;
+  const std::filesystem::file_status existing = std::filesystem::status(path, status);
+  if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing))
+    throw StatsError(path + ": not a regular file");
 }
 
 }  // namespace kova::stats

@@ -37,4 +37,13 @@ std::string formatWindFile(const MonthlySummary& summary, const std::string& sta
 // a failure leaves no partial file. Throws StatsError naming the file.
 void writeFileAtomically(const std::string& path, const std::string& content);
 
+// Puts a finished `temporary` file in the place of `path`; on failure the
+// temporary is removed and the error names `path`. REQUIRES: `path` is not
+// a directory, device or pipe (see refuseSpecialTarget).
+void replaceWithTemporary(const std::string& temporary, const std::string& path);
+
+// Stops with an error when `path` exists and is not a regular file: a
+// rename over it would replace a device such as /dev/null.
+void refuseSpecialTarget(const std::string& path);
+
 }  // namespace kova::stats
