@@ -113,20 +113,14 @@ std::vector<PlannedInput> plannedInputs(Program& p) {
     readSiteCoordinates(site, station);
     if (run.inputVariablesCode > 0) add("measured daily weather file", trimmedName(readDailyWeatherFileName(site).name));
 
-    std::optional<ListedName> statistics = p.statisticsFileName;
-    if (p.record.statisticsNumber != 0)
-      statistics = findByNumber(p.statisticsList, p.record.statisticsNumber);
-    else if (std::optional<ListedName> nearest = findNearest(p.statisticsList, station.latitude, station.longitude))
-      statistics = nearest;
-    if (statistics) add("monthly statistics file", trimmedName(statistics->name));
-
-    std::optional<ListedName> wind = p.windFileName;
-    if (p.record.windNumber != -1 && p.record.windNumber != 0)
-      wind = findByNumber(p.windList, p.record.windNumber);
-    else if (p.record.windNumber == 0)
-      if (std::optional<ListedName> nearest = findNearest(p.windList, station.latitude, station.longitude))
-        wind = nearest;
-    if (wind) add("monthly wind file", trimmedName(wind->name));
+    if (std::optional<ListedName> statistics =
+            chooseStationFile(p.statisticsList, statisticsPick(p.record.statisticsNumber), p.record.statisticsNumber,
+                              station.latitude, station.longitude, p.statisticsFileName))
+      add("monthly statistics file", trimmedName(statistics->name));
+    if (std::optional<ListedName> wind = chooseStationFile(p.windList, windPick(p.record.windNumber),
+                                                           p.record.windNumber, station.latitude, station.longitude,
+                                                           p.windFileName))
+      add("monthly wind file", trimmedName(wind->name));
   } catch (const Stop&) {
   }
   p.siteList.rewind();
@@ -166,37 +160,31 @@ void refuseOutputsOverInputs(Program& p) {
 
 void chooseStatisticsFile(Program& p) {
   const StationParameters& s = p.state.station;
-  if (p.record.statisticsNumber != 0) {
-    std::optional<ListedName> found = findByNumber(p.statisticsList, p.record.statisticsNumber);
-    if (!found) {
-      writeConsoleLine(p, statisticsNotInListLine(p.record.statisticsNumber));
-      stopAtRunRecord(p, "monthly statistics station " + std::to_string(p.record.statisticsNumber) +
-                             " is not in the statistics list " + p.statisticsList.name());
-    }
-    p.statisticsFileName = found;
-  } else if (std::optional<ListedName> nearest = findNearest(p.statisticsList, s.latitude, s.longitude)) {
-    p.statisticsFileName = nearest;
+  const StationPick pick = statisticsPick(p.record.statisticsNumber);
+  std::optional<ListedName> chosen = chooseStationFile(p.statisticsList, pick, p.record.statisticsNumber, s.latitude,
+                                                       s.longitude, p.statisticsFileName);
+  if (!chosen && pick == StationPick::kByNumber) {
+    writeConsoleLine(p, statisticsNotInListLine(p.record.statisticsNumber));
+    stopAtRunRecord(p, "monthly statistics station " + std::to_string(p.record.statisticsNumber) +
+                           " is not in the statistics list " + p.statisticsList.name());
   }
+  p.statisticsFileName = chosen;
   if (!p.statisticsFileName) stopWithoutFile(p, "monthly statistics", p.statisticsList);
 }
 
 void chooseWindFile(Program& p) {
   const StationParameters& s = p.state.station;
-  if (p.record.windNumber == -1) {
-    p.windList.rewind();
-  } else if (p.record.windNumber != 0) {
-    std::optional<ListedName> found = findByNumber(p.windList, p.record.windNumber);
-    if (!found) {
-      writeWindNotInList(p.outputs.summary, p.record.windNumber);
-      p.pauseBeforeEnd = true;
-      stopAtRunRecord(p, "wind station " + std::to_string(p.record.windNumber) + " is not in the wind list " +
-                             p.windList.name() + " (WIND NO = " + std::to_string(p.record.windNumber) +
-                             " NOT IN MO WIND LIST FILE)");
-    }
-    p.windFileName = found;
-  } else if (std::optional<ListedName> nearest = findNearest(p.windList, s.latitude, s.longitude)) {
-    p.windFileName = nearest;
+  const StationPick pick = windPick(p.record.windNumber);
+  std::optional<ListedName> chosen =
+      chooseStationFile(p.windList, pick, p.record.windNumber, s.latitude, s.longitude, p.windFileName);
+  if (!chosen && pick == StationPick::kByNumber) {
+    writeWindNotInList(p.outputs.summary, p.record.windNumber);
+    p.pauseBeforeEnd = true;
+    stopAtRunRecord(p, "wind station " + std::to_string(p.record.windNumber) + " is not in the wind list " +
+                           p.windList.name() + " (WIND NO = " + std::to_string(p.record.windNumber) +
+                           " NOT IN MO WIND LIST FILE)");
   }
+  p.windFileName = chosen;
   if (!p.windFileName) stopWithoutFile(p, "monthly wind", p.windList);
 }
 

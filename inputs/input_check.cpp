@@ -359,42 +359,33 @@ class Checker {
     std::optional<Site> site = checkSite(siteName);
     if (!site) return;
 
-    if (record.statisticsNumber != 0) {
-      std::optional<ListedName> found = findByNumber(statisticsListFile_, record.statisticsNumber);
-      if (!found) {
-        error(statisticsList_, "no statistics number " + std::to_string(record.statisticsNumber) + " (" + runWhere +
-                                   ")");
-        return;
-      }
-      statisticsFile_ = trimmedName(found->name);
-    } else if (std::optional<ListedName> nearest =
-                   findNearest(statisticsListFile_, site->latitude, site->longitude)) {
-      statisticsFile_ = trimmedName(nearest->name);
+    const StationPick statistics = statisticsPick(record.statisticsNumber);
+    statisticsFile_ = chooseStationFile(statisticsListFile_, statistics, record.statisticsNumber, site->latitude,
+                                        site->longitude, statisticsFile_);
+    if (!statisticsFile_ && statistics == StationPick::kByNumber) {
+      error(statisticsList_, "no statistics number " + std::to_string(record.statisticsNumber) + " (" + runWhere + ")");
+      return;
     }
-    if (statisticsFile_.empty()) {
+    if (!statisticsFile_) {
       error(runWhere, "no monthly statistics file chosen and no previous run's to use");
-    } else if (present(statisticsFile_, statisticsList_)) {
-      note("  statistics file " + statisticsFile_);
-      checkStatistics(statisticsFile_);
+    } else if (const std::string name = trimmedName(statisticsFile_->name); present(name, statisticsList_)) {
+      note("  statistics file " + name);
+      checkStatistics(name);
     }
 
-    if (record.windNumber == -1) {
-      if (windFile_.empty()) error(runWhere, "wind number -1, but there is no previous run's wind file");
-    } else if (record.windNumber != 0) {
-      std::optional<ListedName> found = findByNumber(windListFile_, record.windNumber);
-      if (!found) {
-        error(windList_, "no wind number " + std::to_string(record.windNumber) + " (" + runWhere + ")");
-        return;
-      }
-      windFile_ = trimmedName(found->name);
-    } else if (std::optional<ListedName> nearest = findNearest(windListFile_, site->latitude, site->longitude)) {
-      windFile_ = trimmedName(nearest->name);
+    const StationPick wind = windPick(record.windNumber);
+    windFile_ =
+        chooseStationFile(windListFile_, wind, record.windNumber, site->latitude, site->longitude, windFile_);
+    if (!windFile_ && wind == StationPick::kByNumber) {
+      error(windList_, "no wind number " + std::to_string(record.windNumber) + " (" + runWhere + ")");
+      return;
     }
-    if (windFile_.empty()) {
-      if (record.windNumber != -1) error(runWhere, "no monthly wind file chosen and no previous run's to use");
-    } else if (present(windFile_, windList_)) {
-      note("  wind file " + windFile_);
-      checkWind(windFile_);
+    if (!windFile_) {
+      error(runWhere, wind == StationPick::kPrevious ? "wind number -1, but there is no previous run's wind file"
+                                                     : "no monthly wind file chosen and no previous run's to use");
+    } else if (const std::string name = trimmedName(windFile_->name); present(name, windList_)) {
+      note("  wind file " + name);
+      checkWind(name);
     }
 
     if (site->inputVariablesCode > 0 && !site->dailyWeatherFile.empty()) {
@@ -409,7 +400,7 @@ class Checker {
   InputCheck c_;
   std::string siteList_, statisticsList_, windList_;
   InputFile siteListFile_, statisticsListFile_, windListFile_;
-  std::string statisticsFile_, windFile_;  // carried from run to run, as a run does
+  std::optional<ListedName> statisticsFile_, windFile_;  // carried from run to run, as a run does
   std::set<std::string> looked_;
 };
 

@@ -46,6 +46,21 @@ std::optional<ListedName> findNearest(InputFile& list, float latitude, float lon
   }
 }
 
+std::optional<ListedName> chooseStationFile(InputFile& list, StationPick pick, int number, float latitude,
+                                            float longitude, const std::optional<ListedName>& previous) {
+  switch (pick) {
+    case StationPick::kByNumber:
+      return findByNumber(list, number);
+    case StationPick::kNearest:
+      if (std::optional<ListedName> nearest = findNearest(list, latitude, longitude)) return nearest;
+      return previous;
+    case StationPick::kPrevious:
+      list.rewind();
+      return previous;
+  }
+  return previous;
+}
+
 std::string siteNotInListLine(int siteNumber) {
   return freeFormLineOf("SITE NO = ", siteNumber, " NOT IN SITE LIST FILE");
 }
