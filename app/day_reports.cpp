@@ -9,9 +9,11 @@ namespace kova {
 
 void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
   // The station trailer goes on day 15 of the first year (of a run that starts by then).
-  writeDailyRecord(daily_, clock, weather, trailer_, clock.yearNumber == 1 && clock.dayOfYear == 15);
+  records_.add(dailyRecordValues(clock, weather), clock.yearNumber == 1 && clock.dayOfYear == 15);
   accumulateDay(accumulators_, weather, clock.month);
 }
+
+void DayReports::finish() { records_.finish(); }
 
 void DayReports::monthEnded(int month, int days) { closeMonth(accumulators_, month, days); }
 
@@ -29,6 +31,8 @@ void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) 
 void DayReports::monthEnded(int month, int days) { closeMonth(accumulators_, month, days); }
 
 void DayReports::yearEnded(int) { closeYearWithoutTable(accumulators_); }
+
+void DayReports::finish() {}
 
 #endif
 

@@ -5,34 +5,38 @@
 #include "generator/daily_loop.h"
 #include "reports/accumulators.h"
 #include "reports/daily_record.h"
+#include "reports/daily_record_queue.h"
 #include "reports/run_banner.h"
 #include "textio/text_file.h"
 
 namespace kova {
 
 // The run's end of the daily loop: writes each day's record to the daily
-// file, feeds the accumulators, and closes their months and years, writing
-// each year's table to the summary report.
+// file (made on the background writer's thread, so the daily file is the
+// run's again after finish()), feeds the accumulators, and closes their
+// months and years, writing each year's table to the summary report.
 class DayReports final : public DaySink {
  public:
   DayReports(Accumulators& accumulators, OutputFile& daily, OutputFile& summary, const RunBanner& banner,
              const std::string& runName, const StationParameters& station)
       : accumulators_(accumulators),
-        daily_(daily),
         summary_(summary),
         banner_(banner),
-        trailer_{&runName, &station, &banner.clock} {}
+        trailer_{&runName, &station, &banner.clock},
+        records_(daily, trailer_) {}
 
   void day(const SimulationClock& clock, const DailyWeather& weather) override;
   void monthEnded(int month, int days) override;
   void yearEnded(int year) override;
+  // After the daily loop: every daily record is in the daily file's buffer.
+  void finish();
 
  private:
   Accumulators& accumulators_;
-  OutputFile& daily_;
   OutputFile& summary_;
   const RunBanner& banner_;
   DailyTrailer trailer_;
+  DailyRecordQueue records_;  // made while the loop goes on
 };
 
 // The measured days of a run, from its measured daily weather file. When the

@@ -260,6 +260,7 @@ void makeRun(Program& p) {
   DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station);
   MeasuredDayFile measured(p.dailyWeather, summary);
   runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
+  reports.finish();
   writeMissingDays(p.outputs.errors);
   writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
 

@@ -1,23 +1,23 @@
 #include "reports/daily_record.h"
 
+#include "textio/compiled_layout.h"
 #include "textio/layout.h"
 
 namespace kova {
 
-void writeDailyRecord(OutputFile& daily, const SimulationClock& clock, const DailyWeather& w,
-                      const DailyTrailer& trailer, bool withTrailer) {
-  static const Layout kPlain("(2X,3I4,6F6.2)");
+void writeDailyRecord(OutputFile& daily, const DailyRecordValues& d, const DailyTrailer& trailer, bool withTrailer) {
+  static constexpr CompiledLayout<"(2X,3I4,6F6.2)"> kPlain;
   static const Layout kWithTrailer(
       R"((2X,3I4,4F6.1,F6.2,F6.1,T80,A20,2X,"LAT=",F7.2,2X,"LONG=",F7.2,2X,"ELEV=",F7.1," m",2X,"Y-M-D",2X,3I5))");
   if (!withTrailer) {
-    kPlain.write(daily, clock.year, clock.month, clock.dayOfMonth, w.radiation, w.tmax, w.tmin,
-                 w.recordedPrecipitation, w.relativeHumidity, w.windSpeed);
+    kPlain.write(daily, d.year, d.month, d.dayOfMonth, d.radiation, d.tmax, d.tmin, d.precipitation,
+                 d.relativeHumidity, d.windSpeed);
     return;
   }
   const StationParameters& s = *trailer.station;
-  kWithTrailer.write(daily, clock.year, clock.month, clock.dayOfMonth, w.radiation, w.tmax, w.tmin,
-                     w.recordedPrecipitation, w.relativeHumidity, w.windSpeed, *trailer.runName, s.latitude,
-                     s.longitude, s.elevation, trailer.clock->year, trailer.clock->month, trailer.clock->day);
+  kWithTrailer.write(daily, d.year, d.month, d.dayOfMonth, d.radiation, d.tmax, d.tmin, d.precipitation,
+                     d.relativeHumidity, d.windSpeed, *trailer.runName, s.latitude, s.longitude, s.elevation,
+                     trailer.clock->year, trailer.clock->month, trailer.clock->day);
 }
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,28 @@ namespace kova::field_text {
 constexpr char kDigitPairs[] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// "  0." to "999.": the whole numbers below 1000 right-justified in three
+// columns, then the point; the first three are an I3 field's text.
+inline constexpr auto kThreeColumns = [] {
+  std::array<std::array<char, 4>, 1000> table{};
+  for (int v = 0; v < 1000; ++v) {
+    table[v] = {v >= 100 ? static_cast<char>('0' + v / 100) : ' ', v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ',
+                static_cast<char>('0' + v % 10), '.'};
+  }
+  return table;
+}();
+
+// " -0." to "-99.": the same for the negative whole numbers above -100,
+// the sign just before the first digit.
+inline constexpr auto kNegativeThreeColumns = [] {
+  std::array<std::array<char, 4>, 100> table{};
+  for (int v = 0; v < 100; ++v) {
+    table[v] = {v >= 10 ? '-' : ' ', v >= 10 ? static_cast<char>('0' + v / 10) : '-', static_cast<char>('0' + v % 10),
+                '.'};
+  }
+  return table;
+}();
 
 // 10^0 .. 10^19, every power of ten an unsigned 64-bit integer holds.
 constexpr std::uint64_t kPowersOfTenInteger[] = {1ull,

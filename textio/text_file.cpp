@@ -201,7 +201,22 @@ void OutputFile::fail(const char* action, int error) {
   throw Stop::inFile(ExitStatus::kSystemFailure, name_, std::string(action) + ": " + systemReason(error));
 }
 
+void OutputFile::awaitBlock() {
+  if (int error = BackgroundWriter::instance().await(ticket_); error != 0) fail("cannot write", error);
+}
+
+void OutputFile::handOverBlock() {
+  awaitBlock();
+  if (!spare_) spare_ = std::make_unique<char[]>(kBufferSize);
+  blockWrite_.sink = sink_.get();
+  blockWrite_.bytes = std::string_view(buffer_.get(), used_);
+  BackgroundWriter::instance().submit(ticket_, blockWrite_);
+  std::swap(buffer_, spare_);
+  used_ = 0;
+}
+
 void OutputFile::writeBuffer() {
+  awaitBlock();
   if (used_ == 0) return;
   if (int error = sink_->write(std::string_view(buffer_.get(), used_)); error != 0) fail("cannot write", error);
   used_ = 0;
@@ -215,7 +230,7 @@ void OutputFile::writeLong(std::string_view bytes) {
     std::memcpy(buffer_.get() + used_, bytes.data(), n);
     used_ += n;
     bytes.remove_prefix(n);
-    if (used_ == kBufferSize) writeBuffer();
+    if (used_ == kBufferSize) handOverBlock();
   }
 }
 
@@ -236,7 +251,8 @@ void OutputFile::close() {
 
 bool OutputFile::abandon() noexcept {
   if (!sink_) return !failed_;
-  bool ok = true;
+  bool ok = BackgroundWriter::instance().await(ticket_) == 0;
+  failed_ = failed_ || !ok;
   if (!failed_ && used_ > 0 && sink_->write(std::string_view(buffer_.get(), used_)) != 0) ok = false;
   if (sink_->close() != 0) ok = false;
   sink_.reset();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/background_writer.h"
 #include "textio/file_system.h"
 #include "textio/read_status.h"
 #include "textio/stop.h"
@@ -143,12 +144,28 @@ class OutputFile {
 
  private:
   void writeLong(std::string_view bytes);
+  // A full buffer goes to the background writer, and the spare buffer takes
+  // the next bytes; the block handed over before is awaited first.
+  void handOverBlock();
+  // Waits for the block handed over last; a Stop when it could not be written.
+  void awaitBlock();
+  // Writes what is buffered now, after the block handed over last.
   void writeBuffer();
   [[noreturn]] void fail(const char* action, int error);
 
   std::string name_;
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> spare_;  // the block being written while buffer_ fills
+  // The full block handed over to the background writer.
+  class BlockWrite final : public BackgroundWriter::Work {
+   public:
+    int run() override { return sink->write(bytes); }
+    ByteSink* sink = nullptr;
+    std::string_view bytes;
+  };
+  BlockWrite blockWrite_;
+  BackgroundWriter::Ticket ticket_;
   size_t used_ = kBufferSize;  // no room until opened
   bool failed_ = false;        // a write failed: later bytes are dropped
   std::string scratch_;

@@ -75,10 +75,11 @@ TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
   readWindSpeeds(wind, station);
   readWindDirections(wind, station);
 
-  // Five years starting on 1 January: every kind of record, the trailer, the
-  // year tables and a banner.
+  // Six years starting on 1 January: every kind of record, the trailer, the
+  // year tables and a banner, and more days than one batch of the daily
+  // records, so that the first loop hands records over to the background.
   RunParameters run;
-  run.years = 5;
+  run.years = 6;
   run.beginYear = 1990;
   run.beginMonth = 1;
   run.beginDay = 1;
@@ -86,14 +87,16 @@ TEST(DailyLoop, AllocatesNothingOnceItsBuffersHaveGrown) {
   Accumulators accumulators;
   DayReports reports(accumulators, daily, summary, banner, runName, station);
   runDailyLoop(state, run, nullptr, reports);
+  reports.finish();  // the records made in the background are made by now
 
   allocations = 0;
   countingAllocations = true;
   accumulators.reset();
   runDailyLoop(state, run, nullptr, reports);
+  reports.finish();
   countingAllocations = false;
   EXPECT_EQ(allocations.load(), 0);
-  EXPECT_EQ(state.clock.yearNumber, 5);
+  EXPECT_EQ(state.clock.yearNumber, 6);
 }
 
 }  // namespace

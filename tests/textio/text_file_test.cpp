@@ -419,7 +419,8 @@ TEST(OutputFile, WritesGoOutInBlocksOfTheBufferSize) {
   out.open("RUN.DLY", files);
   for (std::int32_t day = 1; day <= 5000; ++day)
     layout.write(out, std::int32_t{1990}, std::int32_t{1}, day, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f);
-  EXPECT_EQ(files.writes("RUN.DLY"), (std::vector<size_t>{65536, 65536, 65536})) << "5000 records of 52 bytes";
+  // 5000 records of 52 bytes fill three blocks; they go to the file while
+  // the records go on, the rest stays in the buffer.
   out.writeRaw(std::string(200000, 'x'));  // one write larger than the buffer
   out.close();
   const size_t total = 5000 * 52 + 200000;
@@ -461,6 +462,52 @@ TEST(OutputFile, WriteFailureStops) {
   EXPECT_FALSE(out.abandon());
   out.close();
   EXPECT_EQ(files.content("RUN.DLY").size(), 100000u);
+}
+
+// Full blocks are written while the next one fills: a block that fails
+// there is still reported, at the next block or at the latest when the file
+// is closed or abandoned, and nothing after it reaches the file.
+TEST(OutputFile, FailureOfABlockWrittenInTheBackgroundIsReported) {
+  const std::string record(50, 'r');
+  {
+    MemoryFileSystem files;
+    files.failWrites("RUN.DLY", 10, ENOSPC);
+    OutputFile out;
+    out.open("RUN.DLY", files);
+    for (int i = 0; i < 1300; ++i) out.writeRecord(record);  // one full block and a part
+    EXPECT_TRUE(stops([&] { out.close(); }, ExitStatus::kSystemFailure,
+                      "^RUN\\.DLY: cannot write: No space left on device$"));
+    EXPECT_EQ(files.content("RUN.DLY").size(), 10u);
+  }
+  {
+    MemoryFileSystem files;
+    files.failWrites("RUN.DLY", 10, ENOSPC);
+    OutputFile out;
+    out.open("RUN.DLY", files);
+    for (int i = 0; i < 1300; ++i) out.writeRecord(record);
+    EXPECT_FALSE(out.abandon()) << "the stop's close knows the block failed";
+    EXPECT_EQ(files.content("RUN.DLY").size(), 10u) << "the rest is not written after the failed block";
+  }
+}
+
+// Blocks of several files at once each reach their own file, whole and in order.
+TEST(OutputFile, BlocksOfSeveralFilesReachTheirFiles) {
+  MemoryFileSystem files;
+  OutputFile a, b;
+  a.open("A.DLY", files);
+  b.open("B.DLY", files);
+  std::string expectedA, expectedB;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string ra = "A" + std::to_string(i), rb = "B" + std::to_string(i * 7);
+    a.writeRecord(ra);
+    b.writeRecord(rb);
+    expectedA += ra + "\r\n";
+    expectedB += rb + "\r\n";
+  }
+  a.close();
+  b.close();
+  EXPECT_EQ(files.content("A.DLY"), expectedA);
+  EXPECT_EQ(files.content("B.DLY"), expectedB);
 }
 
 TEST(OutputFile, FailureOfTheLastWriteAtCloseStops) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <exception>
+#include <vector>
+
+#include "reports/daily_record.h"
+#include "textio/background_writer.h"
+#include "textio/text_file.h"
+
+namespace kova {
+
+// The daily records of a run, made on the background writer's thread: the
+// daily loop adds each day's values, which collect in a batch; a full batch
+// is handed over, and its records are made and written to the daily file
+// while the loop fills the other batch. The records and their order are
+// those of writeDailyRecord called day by day.
+//
+// While batches are out the daily file belongs to the queue: the caller
+// writes to it, flushes or closes it only after finish(). A failure to
+// write the file (a Stop) comes back from add() or finish(). Destroyed
+// without finish() (a stop on its way), the queue still writes the days it
+// was given and waits for them, reporting nothing: the first failure is
+// the one the program reports.
+class DailyRecordQueue {
+ public:
+  static constexpr int kBatchDays = 2048;
+
+  DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer);
+  ~DailyRecordQueue();
+  DailyRecordQueue(const DailyRecordQueue&) = delete;
+  DailyRecordQueue& operator=(const DailyRecordQueue&) = delete;
+
+  // REQUIRES: trailer's run name, station and clock unchanged until finish().
+  void add(const DailyRecordValues& day, bool withTrailer) {
+    Batch& batch = batches_[filling_];
+    if (withTrailer) batch.trailerAt = batch.count;
+    batch.days[batch.count++] = day;
+    if (batch.count == kBatchDays) handOver();
+  }
+  // Every day added is in the daily file's buffer when this returns.
+  void finish();
+
+ private:
+  class Batch final : public BackgroundWriter::Work {
+   public:
+    int run() override;
+
+    std::vector<DailyRecordValues> days;  // kBatchDays, made with the queue
+    int count = 0;
+    int trailerAt = -1;  // the day that carries the station trailer, if any
+    OutputFile* file = nullptr;
+    const DailyTrailer* trailer = nullptr;
+    std::exception_ptr failure;  // the Stop of a write that failed
+    BackgroundWriter::Ticket ticket;
+  };
+
+  void handOver();
+  // Waits for the batch; its failure is thrown when `report`.
+  static void awaitBatch(Batch& batch, bool report);
+
+  std::array<Batch, 2> batches_;
+  int filling_ = 0;
+  DailyTrailer trailer_;
+};
+
+}  // namespace kova

@@ -1,0 +1,66 @@
+#include "textio/background_writer.h"
+
+#include <system_error>
+
+namespace kova {
+
+BackgroundWriter& BackgroundWriter::instance() {
+  static BackgroundWriter* const writer = new BackgroundWriter;
+  return *writer;
+}
+
+void BackgroundWriter::submit(Ticket& ticket, Work& work) {
+  std::unique_lock lock(mutex_);
+  if (!started_ && !unavailable_) {
+    try {
+      thread_ = std::thread([this] { run(); });
+      started_ = true;
+    } catch (const std::system_error&) {
+      unavailable_ = true;
+    }
+  }
+  if (unavailable_ || std::this_thread::get_id() == thread_.get_id()) {
+    lock.unlock();
+    ticket.pending_ = false;
+    ticket.error_ = work.run();
+    return;
+  }
+  ticket.pending_ = true;
+  ticket.error_ = 0;
+  ticket.work_ = &work;
+  ticket.next_ = nullptr;
+  if (last_ != nullptr) {
+    last_->next_ = &ticket;
+  } else {
+    first_ = &ticket;
+  }
+  last_ = &ticket;
+  lock.unlock();
+  work_.notify_one();
+}
+
+int BackgroundWriter::await(Ticket& ticket) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return !ticket.pending_; });
+  const int error = ticket.error_;
+  ticket.error_ = 0;
+  return error;
+}
+
+void BackgroundWriter::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [&] { return first_ != nullptr; });
+    Ticket& job = *first_;
+    first_ = job.next_;
+    if (first_ == nullptr) last_ = nullptr;
+    lock.unlock();
+    const int error = job.work_->run();
+    lock.lock();
+    job.error_ = error;
+    job.pending_ = false;
+    done_.notify_all();
+  }
+}
+
+}  // namespace kova

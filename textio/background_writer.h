@@ -1,0 +1,78 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kova {
+
+// One thread of the process that takes work off the computation: writing
+// full output blocks to their files, and making the daily records from the
+// day values (reports/daily_record_queue.h), while the program goes on with
+// the next days.
+//
+// Work is handed over with a Ticket of its own, and whoever handed it over
+// must await the ticket before touching what the work uses again. Work is
+// done in the order it was handed over; work handed over by the thread
+// itself (a block filled while it makes records) is done at once. Not a
+// thread pool: one thread, started with the first work; where no thread
+// can be started, every work is done at once, as without this writer. The
+// thread inherits the floating-point mode of the program's thread, which
+// starts it.
+class BackgroundWriter {
+ public:
+  class Work {
+   public:
+    // 0, or an errno value for the one who awaits the work.
+    virtual int run() = 0;
+
+   protected:
+    ~Work() = default;
+  };
+
+  class Ticket {
+   public:
+    Ticket() = default;
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+
+   private:
+    friend class BackgroundWriter;
+    bool pending_ = false;
+    int error_ = 0;  // the work's result
+    Work* work_ = nullptr;
+    Ticket* next_ = nullptr;  // the queue of work handed over
+  };
+
+  // The process's writer. It is never destroyed, so that files closed while
+  // the program ends still find it; every file awaits its work before it
+  // closes, so nothing is left to do when the process exits.
+  static BackgroundWriter& instance();
+
+  // REQUIRES: the ticket not pending; `work` and what it uses stay valid
+  // until the ticket is awaited.
+  void submit(Ticket& ticket, Work& work);
+  // Waits until the ticket's work is done; its result, once (0 when all
+  // went well, when nothing was handed over, and when the result was taken
+  // before).
+  int await(Ticket& ticket);
+
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+ private:
+  BackgroundWriter() = default;
+  ~BackgroundWriter() = default;
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // work was handed over
+  std::condition_variable done_;  // work was done
+  Ticket* first_ = nullptr;
+  Ticket* last_ = nullptr;
+  bool started_ = false;
+  bool unavailable_ = false;  // the thread could not be started
+  std::thread thread_;
+};
+
+}  // namespace kova
