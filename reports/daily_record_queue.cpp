@@ -4,20 +4,21 @@
 
 namespace kova {
 
-DailyRecordQueue::DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer) : trailer_(trailer) {
+DailyRecordQueue::DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer)
+    : filling_(&batches_[0]), other_(&batches_[1]), trailer_(trailer) {
   for (Batch& b : batches_) {
     b.days.resize(kBatchDays);
     b.file = &daily;
     b.trailer = &trailer_;
   }
+  next_ = filling_->days.data();
+  end_ = next_ + kBatchDays;
 }
 
 DailyRecordQueue::~DailyRecordQueue() {
-  Batch& rest = batches_[filling_];
-  Batch& other = batches_[filling_ ^ 1];
-  awaitBatch(other, false);
-  if (rest.count > 0 && !other.failure) rest.run();
-  rest.count = 0;
+  awaitBatch(*other_, false);
+  closeFilling();
+  if (!other_->failure) filling_->run();
 }
 
 int DailyRecordQueue::Batch::run() {
@@ -29,24 +30,28 @@ int DailyRecordQueue::Batch::run() {
   return 0;
 }
 
+void DailyRecordQueue::switchBatches() {
+  std::swap(filling_, other_);
+  filling_->count = 0;
+  filling_->trailerAt = -1;
+  next_ = filling_->days.data();
+  end_ = next_ + kBatchDays;
+}
+
 void DailyRecordQueue::handOver() {
-  Batch& full = batches_[filling_];
-  BackgroundWriter::instance().submit(full.ticket, full);
-  filling_ ^= 1;
-  Batch& next = batches_[filling_];
-  awaitBatch(next, false);
-  next.count = 0;
-  next.trailerAt = -1;
-  if (next.failure) std::rethrow_exception(std::exchange(next.failure, nullptr));
+  closeFilling();
+  BackgroundWriter::instance().submit(filling_->ticket, *filling_);
+  awaitBatch(*other_, false);
+  switchBatches();  // the batch awaited is the one filled now
+  if (filling_->failure) std::rethrow_exception(std::exchange(filling_->failure, nullptr));
 }
 
 void DailyRecordQueue::finish() {
-  Batch& rest = batches_[filling_];
-  Batch& other = batches_[filling_ ^ 1];
-  awaitBatch(other, true);
-  rest.run();
-  rest.count = 0;
-  rest.trailerAt = -1;
+  awaitBatch(*other_, true);
+  closeFilling();
+  filling_->run();
+  Batch& rest = *filling_;
+  switchBatches();  // the batch just written waits as the other one
   if (rest.failure) std::rethrow_exception(std::exchange(rest.failure, nullptr));
 }
 

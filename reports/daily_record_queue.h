@@ -33,10 +33,11 @@ class DailyRecordQueue {
 
   // REQUIRES: trailer's run name, station and clock unchanged until finish().
   void add(const DailyRecordValues& day, bool withTrailer) {
-    Batch& batch = batches_[filling_];
-    if (withTrailer) batch.trailerAt = batch.count;
-    batch.days[batch.count++] = day;
-    if (batch.count == kBatchDays) handOver();
+    if (withTrailer) [[unlikely]]
+      filling_->trailerAt = static_cast<int>(next_ - filling_->days.data());
+    *next_++ = day;
+    if (next_ == end_) [[unlikely]]
+      handOver();
   }
   // Every day added is in the daily file's buffer when this returns.
   void finish();
@@ -56,11 +57,18 @@ class DailyRecordQueue {
   };
 
   void handOver();
+  // The batch being filled counts the days added to it.
+  void closeFilling() { filling_->count = static_cast<int>(next_ - filling_->days.data()); }
+  // The other batch becomes the one filled, empty.
+  void switchBatches();
   // Waits for the batch; its failure is thrown when `report`.
   static void awaitBatch(Batch& batch, bool report);
 
   std::array<Batch, 2> batches_;
-  int filling_ = 0;
+  Batch* filling_;
+  Batch* other_;  // out, or written
+  DailyRecordValues* next_;  // where the next day goes in filling_
+  DailyRecordValues* end_;
   DailyTrailer trailer_;
 };
 

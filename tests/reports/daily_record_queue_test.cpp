@@ -96,9 +96,10 @@ TEST_F(DailyRecordQueueTest, WriteFailureComesBack) {
     OutputFile out;
     out.open("RUN.DLY", files);
     std::string fromQueue, fromClose;
+    int added = 0;
     try {
       DailyRecordQueue queue(out, trailer());
-      for (int i = 0; i < c.days; ++i) queue.add(dayNumber(i), false);
+      for (; added < c.days; ++added) queue.add(dayNumber(added), false);
       queue.finish();
     } catch (const Stop& stop) {
       fromQueue = stop.message();
@@ -111,6 +112,12 @@ TEST_F(DailyRecordQueueTest, WriteFailureComesBack) {
     }
     const std::string noSpace = "RUN.DLY: cannot write: No space left on device";
     EXPECT_EQ(fromQueue, c.fromQueue ? noSpace : "") << c.days << " days";
+    if (c.fromQueue) {
+      // The first block fails within the first batch's records, and the
+      // file reports it at its next block, in the second batch; the
+      // hand-over after that batch stops.
+      EXPECT_LT(added, 3 * kBatch);
+    }
     EXPECT_EQ(fromClose, c.fromQueue ? "" : noSpace) << c.days << " days: reported once";
     EXPECT_EQ(files.content("RUN.DLY").size(), 1000u);
   }
