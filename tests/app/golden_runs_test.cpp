@@ -116,7 +116,7 @@ TEST_P(GoldenRuns, OutputsMatchByteForByte) {
   for (const std::string& missing : expectedNames) ADD_FAILURE() << "the run did not write " << missing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRuns, ::testing::Values("cold-continental", "narrow-langleys", "measured"),
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRuns, ::testing::Values("cold-continental", "narrow-langleys", "measured", "long-run"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
