@@ -10,6 +10,12 @@
 #include "app/sharded_run.h"
 #include "inputs/input_check.h"
 #include "reports/run_banner.h"
+#include "textio/background_writer.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#include <thread>
 
 namespace kova {
 namespace {
@@ -33,6 +39,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string& value) { line.shards = value; }},
     {"", "--list", "", "print each run's shard and simulated days, and exit",
      [](CommandLine& line, const std::string&) { line.list = true; }},
+    {"", "--one-thread", "", "write the daily records on the program's own thread",
+     [](CommandLine& line, const std::string&) { line.oneThread = true; }},
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
     {"", "--version", "", "show the version and the build's compiler, and exit",
      [](CommandLine& line, const std::string&) { line.version = true; }},
@@ -145,6 +153,16 @@ int runInputCheck(std::ostream& out, std::ostream& err) {
   return check.exitStatus();
 }
 
+// The processors this process may run on: under a batch system often one,
+// whatever the machine has.
+unsigned usableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -216,6 +234,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
   }
   out.flush();
+  BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
   if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
   if (shard) return runShard(*shard);

@@ -21,6 +21,7 @@ struct CommandLine {
   std::string shard;      // --shard K/N as given; empty: every run
   std::string shards;     // --shards N as given, for --list
   bool list = false;      // print each run's shard instead of making runs
+  bool oneThread = false;  // daily records made on the program's own thread
   std::string error;      // why the arguments are not understood; empty when they are
 };
 

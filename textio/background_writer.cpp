@@ -11,7 +11,7 @@ BackgroundWriter& BackgroundWriter::instance() {
 
 void BackgroundWriter::submit(Ticket& ticket, Work& work) {
   std::unique_lock lock(mutex_);
-  if (!started_ && !unavailable_) {
+  if (!started_ && allowed_ && !unavailable_) {
     try {
       thread_ = std::thread([this] { run(); });
       started_ = true;
@@ -19,7 +19,7 @@ void BackgroundWriter::submit(Ticket& ticket, Work& work) {
       unavailable_ = true;
     }
   }
-  if (unavailable_ || std::this_thread::get_id() == thread_.get_id()) {
+  if (!allowed_ || unavailable_ || std::this_thread::get_id() == thread_.get_id()) {
     lock.unlock();
     ticket.pending_ = false;
     ticket.error_ = work.run();
@@ -37,6 +37,11 @@ void BackgroundWriter::submit(Ticket& ticket, Work& work) {
   last_ = &ticket;
   lock.unlock();
   work_.notify_one();
+}
+
+void BackgroundWriter::allowThread(bool allowed) {
+  std::lock_guard lock(mutex_);
+  allowed_ = allowed;
 }
 
 int BackgroundWriter::await(Ticket& ticket) {

@@ -52,6 +52,10 @@ class BackgroundWriter {
   // REQUIRES: the ticket not pending; `work` and what it uses stay valid
   // until the ticket is awaited.
   void submit(Ticket& ticket, Work& work);
+  // Whether work may go to the thread (the default); when not, work handed
+  // over from then on is done at once. For as many processes as processors,
+  // where a second thread of each would only compete with the others.
+  void allowThread(bool allowed);
   // Waits until the ticket's work is done; its result, once (0 when all
   // went well, when nothing was handed over, and when the result was taken
   // before).
@@ -71,6 +75,7 @@ class BackgroundWriter {
   Ticket* first_ = nullptr;
   Ticket* last_ = nullptr;
   bool started_ = false;
+  bool allowed_ = true;
   bool unavailable_ = false;  // the thread could not be started
   std::thread thread_;
 };

@@ -26,4 +26,5 @@ if [ "${SLURM_ARRAY_TASK_MIN:-1}" != 1 ] || [ "${SLURM_ARRAY_TASK_MAX:-$count}" 
 fi
 kova=${KOVA:-kova}
 echo "kova-array: shard $SLURM_ARRAY_TASK_ID/$count of $dir on $(hostname)"
-exec "$kova" -C "$dir" --shard "$SLURM_ARRAY_TASK_ID/$count" </dev/null
+# One processor a task: the daily records are made on the program's own thread.
+exec "$kova" -C "$dir" --shard "$SLURM_ARRAY_TASK_ID/$count" --one-thread </dev/null

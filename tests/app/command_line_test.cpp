@@ -64,13 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty directory", {"-C", ""}, false, false, "", "option -C needs a value DIR"},
         ParseCase{"value given to a flag", {"--version=2"}, false, false, "", "option --version takes no value"}));
 
+TEST(CommandLine, OneThreadIsAFlag) {
+  EXPECT_FALSE(parseCommandLine({}).oneThread);
+  EXPECT_TRUE(parseCommandLine({"--one-thread"}).oneThread);
+  EXPECT_EQ(parseCommandLine({"--one-thread=1"}).error, "option --one-thread takes no value");
+}
+
 TEST(CommandLine, HelpShowsUsageFilesAndExitStatuses) {
   std::ostringstream out, err;
   EXPECT_EQ(runCommandLine({"--help"}, out, err), kExitSuccess);
   EXPECT_EQ(err.str(), "");
   const std::string help = out.str();
-  EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n"
-                              "            [--check]\n")) << help;
+  EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [--one-thread] [-h]\n"
+                              "            [--version] [--check]\n")) << help;
   for (const char* part : {"-C, --directory DIR", "KOVARUN.DAT", "KOVAFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
                            "Exit status:\n  0  every run made, and every output byte written\n  1  an output file could not be written",
                            "  2  bad or missing input"})
@@ -109,8 +115,8 @@ TEST_P(CommandLineUsageError, ExitsTwoWithTheUsageOnStandardError) {
   EXPECT_EQ(runCommandLine(GetParam().arguments, out, err), kExitUsageError);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), GetParam().firstLine +
-                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [-h] [--version]\n"
-                           "            [--check]\n(kova --help shows more)\n");
+                           "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [--one-thread] [-h]\n"
+                           "            [--version] [--check]\n(kova --help shows more)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,14 +73,15 @@ std::set<std::string> fileNames(const fs::path& dir) {
   return names;
 }
 
-class GoldenRuns : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(GoldenRuns, OutputsMatchByteForByte) {
-  const fs::path input = kGoldenDir / GetParam() / "input";
-  const fs::path expectedDir = kGoldenDir / GetParam() / "expected";
-  RunDirectory dir("golden-" + GetParam());
+// Runs kova with `arguments` on a copy of the case's input and compares
+// what it writes with the expected files (or makes them anew, on request,
+// when `mayUpdate`).
+void compareWithExpected(const std::string& caseName, const std::vector<std::string>& arguments, bool mayUpdate) {
+  const fs::path input = kGoldenDir / caseName / "input";
+  const fs::path expectedDir = kGoldenDir / caseName / "expected";
+  RunDirectory dir("golden-" + caseName);
   dir.copyFrom(input);
-  const RunDirectory::Result result = dir.run();
+  const RunDirectory::Result result = dir.runWith(arguments);
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
 
   // What the run produced: its output files and its console.
@@ -94,7 +95,7 @@ TEST_P(GoldenRuns, OutputsMatchByteForByte) {
   produced.emplace_back(kConsoleFile, maskRunTimes(result.standardOutput));
   produced.emplace_back(kErrorFile, result.standardError);
 
-  if (std::getenv("KOVA_GOLDEN_UPDATE") != nullptr) {
+  if (mayUpdate && std::getenv("KOVA_GOLDEN_UPDATE") != nullptr) {
     fs::remove_all(expectedDir);
     fs::create_directories(expectedDir);
     for (const auto& [name, text] : produced) writeFile(expectedDir / name, text);
@@ -105,7 +106,7 @@ TEST_P(GoldenRuns, OutputsMatchByteForByte) {
   std::set<std::string> expectedNames = fileNames(expectedDir);
   ASSERT_FALSE(expectedNames.empty()) << "no expected files in " << expectedDir;
   for (const auto& [name, text] : produced) {
-    SCOPED_TRACE(GetParam() + "/" + name);
+    SCOPED_TRACE(caseName + "/" + name);
     if (!expectedNames.erase(name)) {
       ADD_FAILURE() << "the run wrote " << name << ", which has no expected file";
       continue;
@@ -115,6 +116,13 @@ TEST_P(GoldenRuns, OutputsMatchByteForByte) {
   }
   for (const std::string& missing : expectedNames) ADD_FAILURE() << "the run did not write " << missing;
 }
+
+class GoldenRuns : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenRuns, OutputsMatchByteForByte) { compareWithExpected(GetParam(), {}, true); }
+
+// The daily records made on the program's own thread are the same records.
+TEST(GoldenRunOnOneThread, OutputsMatchByteForByte) { compareWithExpected("long-run", {"--one-thread"}, false); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRuns, ::testing::Values("cold-continental", "narrow-langleys", "measured", "long-run"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
