@@ -23,7 +23,9 @@ DailyRecordQueue::~DailyRecordQueue() {
 
 int DailyRecordQueue::Batch::run() {
   try {
-    for (int i = 0; i < count; ++i) writeDailyRecord(*file, days[i], *trailer, i == trailerAt);
+    const DailyRecordValues* const day = days.data();
+    const int n = count, trailerDay = trailerAt;
+    for (int i = 0; i < n; ++i) writeDailyRecord(*file, day[i], *trailer, i == trailerDay);
   } catch (...) {
     failure = std::current_exception();
   }

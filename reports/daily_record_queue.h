@@ -43,7 +43,11 @@ class DailyRecordQueue {
   void finish();
 
  private:
-  class Batch final : public BackgroundWriter::Work {
+  // Each batch, and the queue's own place to add, on cache lines of their
+  // own: the background thread reads a batch while the loop adds to the
+  // other, and a line both write would pass between their processors on
+  // every day.
+  class alignas(64) Batch final : public BackgroundWriter::Work {
    public:
     int run() override;
 
@@ -65,7 +69,7 @@ class DailyRecordQueue {
   static void awaitBatch(Batch& batch, bool report);
 
   std::array<Batch, 2> batches_;
-  Batch* filling_;
+  alignas(64) Batch* filling_;
   Batch* other_;  // out, or written
   DailyRecordValues* next_;  // where the next day goes in filling_
   DailyRecordValues* end_;
