@@ -2,11 +2,11 @@
 # Aggregate throughput of sharded runs: a run control file of 32 stations x
 # 100 years (the Seattle example station under 32 run names, 36 525 days
 # each) made in 1, 2, 4 and 8 shards, each in a fresh copy, three times (the
-# median wall time counts), in two ways: the N `kova --shard K/N` processes
-# started directly and waited for, and scripts/kova-parallel (GNU parallel,
-# whose own start-up is part of its time). Prints a Markdown table of wall
-# time and simulated days per second. Not a test: the figures depend on the
-# machine and its load.
+# median wall time counts), in two ways: the N `kova --shard K/N
+# --one-thread` processes started directly and waited for, and
+# scripts/kova-parallel (GNU parallel, whose own start-up is part of its
+# time). Prints a Markdown table of wall time and simulated days per second.
+# Not a test: the figures depend on the machine and its load.
 #
 #   bench/shard_throughput.sh [SHARDS...]      (default: 1 2 4 8)
 set -euo pipefail
@@ -30,7 +30,7 @@ days=$("$KOVA" -C "$work/template" --shards 1 --list | awk 'NR > 1 { s += $4 } E
 
 direct() {
   local n=$1 k pids=()
-  for k in $(seq 1 "$n"); do "$KOVA" -C "$work/run" --shard "$k/$n" >/dev/null & pids+=($!); done
+  for k in $(seq 1 "$n"); do "$KOVA" -C "$work/run" --shard "$k/$n" --one-thread >/dev/null & pids+=($!); done
   for k in "${pids[@]}"; do wait "$k"; done
 }
 with_parallel() { scripts/kova-parallel "$work/run" -j "$1" >/dev/null; }
