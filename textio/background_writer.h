@@ -6,10 +6,9 @@
 
 namespace kova {
 
-// One thread of the process that takes work off the computation: writing
-// full output blocks to their files, and making the daily records from the
-// day values (reports/daily_record_queue.h), while the program goes on with
-// the next days.
+// One thread of the process that takes work off the computation, such as
+// writing full output blocks to their files or making a batch of records
+// from their values, while the program goes on with what comes next.
 //
 // Work is handed over with a Ticket of its own, and whoever handed it over
 // must await the ticket before touching what the work uses again. Work is
@@ -17,8 +16,9 @@ namespace kova {
 // itself (a block filled while it makes records) is done at once. Not a
 // thread pool: one thread, started with the first work; where no thread
 // can be started, every work is done at once, as without this writer. The
-// thread inherits the floating-point mode of the program's thread, which
-// starts it.
+// thread inherits the floating-point mode of the thread that starts it (in
+// kova the program's, set at start-up, flush-to-zero included), so work on
+// numbers gives the same bits on either.
 class BackgroundWriter {
  public:
   class Work {
