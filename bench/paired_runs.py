@@ -49,20 +49,20 @@ def main():
             sys.exit("paired_runs: -n needs a number of rounds")
         rounds = int(words[1])
         words = words[2:]
-    specs, current = [], []
+    groups, current = [], []
     for word in words + ["--"]:
         if word == "--":
             if current:
-                specs.append(current)
+                groups.append(current)
             current = []
         else:
             current.append(word)
     programs = []
-    for spec in specs:
-        parts = spec[0].split("=", 2)
+    for given in groups:
+        parts = given[0].split("=", 2)
         if len(parts) != 3:
-            sys.exit(f"paired_runs: '{spec[0]}' is not NAME=DIR=PROGRAM")
-        programs.append((parts[0], parts[1], [os.path.abspath(parts[2])] + spec[1:]))
+            sys.exit(f"paired_runs: '{given[0]}' is not NAME=DIR=PROGRAM")
+        programs.append((parts[0], parts[1], [os.path.abspath(parts[2])] + given[1:]))
     if len(programs) < 2 or rounds < 1:
         sys.exit("paired_runs: give at least two programs and one round")
 
