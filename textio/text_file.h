@@ -94,12 +94,14 @@ class InputFile {
 // A text file written record by record, each record ended by CR LF.
 // Opening replaces an existing file. Writes collect in a buffer of
 // kBufferSize bytes that goes to the file whole each time it fills, so a
-// long output goes out in blocks of exactly that size; flush() and close()
-// write the rest.
+// long output goes out in blocks of exactly that size; a full block is
+// written by the BackgroundWriter while a spare buffer fills. flush() and
+// close() write the rest, after the block before it.
 //
 // Every failure to create, write or close throws a Stop (system failure)
-// naming the file and the system's reason. After a failure the file is
-// closed and takes no more bytes.
+// naming the file and the system's reason; a block that fails in the
+// background throws at the file's next block, flush or close. After a
+// failure the file is closed and takes no more bytes.
 class OutputFile {
  public:
   static constexpr size_t kBufferSize = size_t{1} << 16;
