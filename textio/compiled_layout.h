@@ -56,7 +56,7 @@ template <typename OnField, typename OnLiteral>
 constexpr int walk(std::string_view notation, OnField field, OnLiteral literal) {
   size_t at = 0;
   int column = 0;  // where the next item starts, from 0
-  int length = 0;
+  int length = 0;  // up to the last column written: blanks skipped at the end are no part of the record
   const auto fail = [](const char* why) { throw std::invalid_argument(why); };
   const auto number = [&]() {
     int n = 0;
@@ -114,6 +114,7 @@ constexpr int walk(std::string_view notation, OnField field, OnLiteral literal) 
           field(Field{(c == 'I' || c == 'i') ? 'I' : 'F', column, width, decimals});
           column += width;
         }
+        length = column;
       } else if (c == '"') {
         const size_t start = at;
         while (at < notation.size() && notation[at] != '"') ++at;
@@ -124,10 +125,10 @@ constexpr int walk(std::string_view notation, OnField field, OnLiteral literal) 
           literal(column, text);
           column += static_cast<int>(text.size());
         }
+        if (!text.empty()) length = column;
       } else {
         fail("item a compiled layout does not take");
       }
-      if (column > length) length = column;
       skipBlanks();
       if (at < notation.size() && notation[at] == ',') ++at;
     }

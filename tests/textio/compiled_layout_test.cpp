@@ -69,6 +69,20 @@ TEST(CompiledLayout, GivesTheRecordsOfLayout) {
   }
 }
 
+// Where a record ends: blanks skipped after the last field are not written,
+// a literal's blanks are, and T moves on over skipped columns.
+TEST(CompiledLayout, EndsTheRecordWhereLayoutDoes) {
+  static constexpr CompiledLayout<"(I4,2X)"> kTrailingSkip;
+  static constexpr CompiledLayout<R"((I2,"  "))"> kTrailingLiteral;
+  static constexpr CompiledLayout<"(2X,I4,T12,F5.1,3X)"> kTab;
+  EXPECT_EQ(kTrailingSkip.format(std::int32_t{7}), Layout(kTrailingSkip.notation()).formatValues(std::int32_t{7}));
+  EXPECT_EQ(kTrailingSkip.format(std::int32_t{7}), "   7\r\n");
+  EXPECT_EQ(kTrailingLiteral.format(std::int32_t{7}),
+            Layout(kTrailingLiteral.notation()).formatValues(std::int32_t{7}));
+  EXPECT_EQ(kTab.format(std::int32_t{7}, 2.5f), Layout(kTab.notation()).formatValues(std::int32_t{7}, 2.5f));
+  EXPECT_EQ(kTab.format(std::int32_t{7}, 2.5f), "     7       2.5\r\n");
+}
+
 TEST(CompiledLayout, WritesIntoTheFileBufferAndAcrossItsEnd) {
   static constexpr CompiledLayout<"(2X,3I4,6F6.2)"> kDaily;
   const Layout daily(kDaily.notation());
