@@ -22,8 +22,7 @@ class DayReports final : public DaySink {
       : accumulators_(accumulators),
         summary_(summary),
         banner_(banner),
-        trailer_{&runName, &station, &banner.clock},
-        records_(daily, trailer_) {}
+        records_(daily, DailyTrailer{&runName, &station, &banner.clock}) {}
 
   void day(const SimulationClock& clock, const DailyWeather& weather) override;
   void monthEnded(int month, int days) override;
@@ -35,7 +34,6 @@ class DayReports final : public DaySink {
   Accumulators& accumulators_;
   OutputFile& summary_;
   const RunBanner& banner_;
-  DailyTrailer trailer_;
   DailyRecordQueue records_;  // made while the loop goes on
 };
 
