@@ -8,9 +8,11 @@
 
 #include "app/run_loop.h"
 #include "app/sharded_run.h"
+#include "generator/realizations.h"
 #include "inputs/input_check.h"
 #include "reports/run_banner.h"
 #include "textio/background_writer.h"
+#include "textio/layout.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -39,6 +41,10 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string& value) { line.shards = value; }},
     {"", "--list", "", "print each run's shard and simulated days, and exit",
      [](CommandLine& line, const std::string&) { line.list = true; }},
+    {"", "--realization", "K", "make realization K of the runs that name none",
+     [](CommandLine& line, const std::string& value) { line.realization = value; }},
+    {"", "--streams", "FAMILY", "with --realization: MINSTD (the default) or PCG32",
+     [](CommandLine& line, const std::string& value) { line.streams = value; }},
     {"", "--one-thread", "", "write the daily records on the program's own thread",
      [](CommandLine& line, const std::string&) { line.oneThread = true; }},
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
@@ -64,7 +70,9 @@ constexpr std::string_view kFilesAndStatuses = R"(
 Files read, in the working directory:
   KOVARUN.DAT   one run per record: run name, site number, statistics number
                 (0: the nearest station), wind number (0: the nearest,
-                -1: the previous run's); a record with site number 0 ends
+                -1: the previous run's), and optionally on the same line a
+                realization (0: none) and its stream family (MINSTD or
+                PCG32); a record with site number 0 ends
   KOVAFILE.DAT  the names of the site, statistics and wind list files
   the list files, and the site, monthly statistics, monthly wind and
   measured daily weather files they name
@@ -220,6 +228,19 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return usageError("--shard " + line.shard + " and --shards " + line.shards + " disagree");
   if (line.list && !shard && !shardCount) return usageError("--list needs --shards N");
   if (shardCount && !line.list) return usageError("--shards N is for --list; make a shard's runs with --shard K/N");
+  Realization realization;
+  if (!line.realization.empty()) {
+    std::int32_t number = 0;
+    if (!parseIntegerField(line.realization, number) || number < 0)
+      return usageError("--realization needs a whole number, 0 or more, not '" + line.realization + "'");
+    realization.number = number;
+  }
+  if (!line.streams.empty() && !parseStreamFamily(line.streams, realization.family))
+    return usageError("--streams names MINSTD or PCG32, not '" + line.streams + "'");
+  if (!line.streams.empty() && line.realization.empty())
+    return usageError("--streams goes with --realization K");
+  if (std::string problem = realizationProblem(realization, 0); !problem.empty())
+    return usageError("--realization " + line.realization + ": " + problem);
   if (line.help) {
     out << helpText();
     return kExitSuccess;
@@ -237,8 +258,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
   if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
-  if (shard) return runShard(*shard);
-  return runProgram();
+  if (shard) return runShard(*shard, realization);
+  return runProgram({}, realization);
 }
 
 }  // namespace kova

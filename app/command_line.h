@@ -22,6 +22,8 @@ struct CommandLine {
   std::string shards;     // --shards N as given, for --list
   bool list = false;      // print each run's shard instead of making runs
   bool oneThread = false;  // daily records made on the program's own thread
+  std::string realization;  // --realization K as given: of runs whose record names none
+  std::string streams;      // --streams FAMILY as given
   std::string error;      // why the arguments are not understood; empty when they are
 };
 

@@ -10,6 +10,7 @@
 #include "app/floating_point_mode.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
+#include "generator/realizations.h"
 #include "inputs/daily_weather_file.h"
 #include "inputs/fixed_names.h"
 #include "inputs/monthly_statistics.h"
@@ -50,6 +51,8 @@ struct Program {
   std::optional<ListedName> windFileName;
   ModelState state;
   Accumulators accumulators;
+  Realization defaultRealization;  // of runs whose record names none
+  Realization realization;         // of the run being made
   bool pauseBeforeEnd = false;  // a wind station missing from its list
   int consoleError = 0;         // the first failure to write standard output
 };
@@ -188,6 +191,20 @@ void chooseWindFile(Program& p) {
   if (!p.windFileName) stopWithoutFile(p, "monthly wind", p.windList);
 }
 
+// The run's realization, from its record or the program's default; one the
+// streams cannot carry stops the run before anything is simulated.
+void chooseRealization(Program& p) {
+  p.realization = p.record.realization.value_or(p.defaultRealization);
+  const char* source = p.record.realization ? "" : " (the default realization)";
+  if (std::string problem = realizationProblem(p.realization, p.run.years); !problem.empty())
+    stopAtRunRecord(p, "run " + trimmedName(p.record.runName) + ": " + problem + source);
+  if (p.realization.number > 0 && p.run.generatorCycles > 0)
+    stopAtRunRecord(p, "run " + trimmedName(p.record.runName) + " names realization " +
+                           std::to_string(p.realization.number) + source + ", and its site file " + p.site.name() +
+                           " asks for " + std::to_string(p.run.generatorCycles) +
+                           " generator cycles: a realization replaces the cycles, give one or the other");
+}
+
 // Resets everything a run owns before any station input is read.
 void resetRun(Program& p) {
   p.state.station = StationParameters();
@@ -217,6 +234,7 @@ void makeRun(Program& p) {
   p.banner.write(summary, false);
   writeErrorReportHeader(p.outputs.errors, p.record.runName);
   readRunParameters(p.site, p.run);
+  chooseRealization(p);
   state.clock.leapFree = leapFreeOf(p.run.beginYear, p.run.ignoreLeapYears);
   writeGeneralInformationHeading(summary);
   readSiteCoordinates(p.site, station);
@@ -254,8 +272,8 @@ void makeRun(Program& p) {
   readWindSpeeds(p.wind, station);
   writeWindSpeedRow(summary, station);
   readWindDirections(p.wind, station);
-  prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles);
-  writeSeedReport(summary, state.streams, p.run.generatorCycles);
+  prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles, p.realization);
+  writeSeedReport(summary, state.streams, p.run.generatorCycles, p.realization);
   p.accumulators.reset();
   DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station);
   MeasuredDayFile measured(p.dailyWeather, summary);
@@ -332,13 +350,17 @@ void checkConsole(const Program& p) {
 
 }  // namespace
 
-int runProgram(const RunFilter& makesRun) { return runProgram(diskFileSystem(), Console{}, makesRun); }
+int runProgram(const RunFilter& makesRun, const Realization& defaultRealization) {
+  return runProgram(diskFileSystem(), Console{}, makesRun, defaultRealization);
+}
 
-int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun) {
+int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun,
+               const Realization& defaultRealization) {
   setFloatingPointMode();
   std::unique_ptr<Program> program;
   try {
     program = std::make_unique<Program>(files, console);
+    program->defaultRealization = defaultRealization;
     runAll(*program, makesRun);
     checkConsole(*program);
     return static_cast<int>(ExitStatus::kSuccess);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/console.h"
+#include "records/run_parameters.h"
 #include "textio/file_system.h"
 
 namespace kova {
@@ -20,8 +21,11 @@ using RunFilter = std::function<bool(int runIndex)>;
 // outputs written so far are flushed and closed, the one message line goes
 // to the console, and the status is returned (ExitStatus as an int): 0 only
 // when every run was made and every output byte written.
-int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun = {});
+//
+// Runs whose record names no realization take `defaultRealization`.
+int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun = {},
+               const Realization& defaultRealization = {});
 // On the disk, with the process's console.
-int runProgram(const RunFilter& makesRun = {});
+int runProgram(const RunFilter& makesRun = {}, const Realization& defaultRealization = {});
 
 }  // namespace kova

@@ -7,7 +7,7 @@
 
 namespace kova {
 
-int runShard(const ShardSpec& shard) {
+int runShard(const ShardSpec& shard, const Realization& defaultRealization) {
   ShardPlan plan = planShards(shard.count);
   bool hasRuns = std::any_of(plan.runs.begin(), plan.runs.end(),
                              [&](const PlannedRun& run) { return run.shard == shard.index; });
@@ -18,7 +18,7 @@ int runShard(const ShardSpec& shard) {
   return runProgram([&](int runIndex) {
     return runIndex >= 0 && static_cast<size_t>(runIndex) < plan.runs.size() &&
            plan.runs[static_cast<size_t>(runIndex)].shard == shard.index;
-  });
+  }, defaultRealization);
 }
 
 int listShards(int shardCount, std::ostream& out, std::ostream& err) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "generator/realizations.h"
+
 namespace kova {
 
 std::int32_t RandomStreams::advance(std::int32_t& state) {
@@ -22,14 +24,21 @@ float RandomStreams::toUniform(std::int32_t state) {
 void RandomStreams::seedStreams() {
   seeds_ = kInitialSeeds;
   shuffleState_ = kShuffleSeed;
+  family_ = StreamFamily::kMinstd;
+}
+
+void RandomStreams::seedRealization(const Realization& realization) {
+  family_ = realization.family;
+  for (int k = 1; k <= kSlotCount; ++k) {
+    if (family_ == StreamFamily::kPcg32)
+      pcg_[k] = pcgRealizationStream(realization.number, k);
+    else
+      seeds_[k] = minstdRealizationSeed(realization.number, k);
+  }
 }
 
 void RandomStreams::resetSlots() {
   for (int k = 1; k <= kSlotCount; ++k) streamSlots_[k] = k;
-}
-
-float RandomStreams::nextUniformOfStream(int stream) {
-  return toUniform(advance(seeds_[stream]));
 }
 
 void RandomStreams::warmUpStreams(int generatorCycles) {
@@ -51,11 +60,17 @@ void RandomStreams::shuffleSlots() {
 }
 
 void RandomStreams::saveSeeds() {
-  for (int k = 1; k <= kSlotCount; ++k) savedSeeds_[k] = seeds_[k];
+  for (int k = 1; k <= kSlotCount; ++k) {
+    savedSeeds_[k] = seeds_[k];
+    savedPcg_[k] = pcg_[k];
+  }
 }
 
 void RandomStreams::restoreSeeds() {
-  for (int k = 1; k <= kSlotCount; ++k) seeds_[k] = savedSeeds_[k];
+  for (int k = 1; k <= kSlotCount; ++k) {
+    seeds_[k] = savedSeeds_[k];
+    pcg_[k] = savedPcg_[k];
+  }
 }
 
 float standardNormal(float previous, float next) {
@@ -65,13 +80,14 @@ float standardNormal(float previous, float next) {
 }
 
 void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal,
-                    int generatorCycles) {
+                    int generatorCycles, const Realization& realization) {
   streams.seedStreams();
   streams.resetSlots();
+  if (realization.number > 0) streams.seedRealization(realization);
   rainNormal.previous = streams.nextUniform(RandomStreams::kRainAmountSlot);
   streams.nextUniform(RandomStreams::kRainFractionSlot);
   residualNormal.previous = streams.nextUniform(RandomStreams::kResidualSlot);
-  if (generatorCycles > 0) {
+  if (generatorCycles > 0 && realization.number <= 0) {
     streams.warmUpStreams(generatorCycles);
     streams.shuffleSlots();
   }

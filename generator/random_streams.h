@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generator/pcg32.h"
 #include "records/one_based.h"
+#include "records/run_parameters.h"
 
 namespace kova {
 
@@ -17,6 +19,10 @@ namespace kova {
 // Schrage's method keeps the product within 32 bits: with q = m div 16807 =
 // 127773 and r = m mod 16807 = 2836, 16807 (s mod q) - r (s div q) is s' or
 // s' - m. Good enough for weather; not for anything that needs real entropy.
+//
+// A realization (generator/realizations.h) starts streams 1..9 on segments
+// of the cycle of their own instead, or switches them to the long-period
+// PCG32 family; realization 0 of the built-in family is the seeding above.
 class RandomStreams {
  public:
   static constexpr int kStreamCount = 10;
@@ -31,10 +37,19 @@ class RandomStreams {
   static constexpr int kWindSlot = 5;
   static constexpr int kHumiditySlot = 7;
 
-  // seeds[1..10] = kInitialSeeds; the slot table is not touched.
+  // seeds[1..10] = kInitialSeeds, the built-in family; the slot table is
+  // not touched.
   void seedStreams();
+  // Streams 1..9 at the start of their segments of `realization`
+  // (number >= 1): the built-in family's seeds, or the PCG32 family.
+  // REQUIRES: realizationProblem() of it is empty.
+  void seedRealization(const Realization& realization);
   void resetSlots();  // slot k served by stream k
-  float nextUniformOfStream(int stream);
+  float nextUniformOfStream(int stream) {
+    if (family_ == StreamFamily::kPcg32) [[unlikely]]
+      return pcgUniform(pcg_[stream].next());
+    return toUniform(advance(seeds_[stream]));
+  }
   float nextUniform(int slot) { return nextUniformOfStream(streamSlots_[slot]); }
 
   void warmUpStreams(int generatorCycles);
@@ -43,17 +58,28 @@ class RandomStreams {
   void restoreSeeds();
 
   std::int32_t seed(int stream) const { return seeds_[stream]; }
+  StreamFamily family() const { return family_; }
+  const Pcg32& pcgStream(int stream) const { return pcg_[stream]; }
   int streamOfSlot(int slot) const { return streamSlots_[slot]; }
   void setSeed(int stream, std::int32_t value) { seeds_[stream] = value; }
   void setShuffleState(std::int32_t state) { shuffleState_ = state; }
 
   static std::int32_t advance(std::int32_t& state);
   static float toUniform(std::int32_t state);
+  // A PCG32 output as a uniform number in (0, 1]: (x + 1) 2^-32, rounded to
+  // float through double as the built-in family's numbers are, so that it
+  // too can be 1.0 but never 0.
+  static float pcgUniform(std::uint32_t x) {
+    return static_cast<float>((static_cast<double>(x) + 1.0) * 0x1p-32);
+  }
 
  private:
   OneBased<std::int32_t, kStreamCount> seeds_{};  // by stream number
   OneBased<int, kSlotCount> streamSlots_{{1, 2, 3, 4, 5, 6, 7, 8, 9}};  // the stream of each slot
   OneBased<std::int32_t, kSlotCount> savedSeeds_{};  // of streams 1..9
+  StreamFamily family_ = StreamFamily::kMinstd;
+  OneBased<Pcg32, kStreamCount> pcg_{};      // the PCG32 family's streams
+  OneBased<Pcg32, kSlotCount> savedPcg_{};
   std::int32_t shuffleState_ = kShuffleSeed;
 
  public:
@@ -85,7 +111,8 @@ struct NormalSource {
 
 // The per-run preparation before the simulation: seed, the three early
 // draws, the optional warm-up and shuffle, and save.
+// A realization above 0 replaces the seeding and excludes the warm-up.
 void prepareStreams(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal,
-                    int generatorCycles);
+                    int generatorCycles, const Realization& realization = {});
 
 }  // namespace kova

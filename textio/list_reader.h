@@ -31,6 +31,13 @@ class ListReader {
     }
   }
 
+  // What the last read left unread of its last line (empty after a slash):
+  // room for optional values a newer file may add to a record.
+  std::string_view restOfLine() const {
+    std::string_view rest = pos_ < record_.size() ? record_.substr(pos_) : std::string_view();
+    return rest.starts_with('/') ? std::string_view() : rest;
+  }
+
  private:
   struct Token {
     enum class Kind { kValue, kNull, kSlash } kind = Kind::kNull;
