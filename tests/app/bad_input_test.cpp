@@ -298,7 +298,52 @@ INSTANTIATE_TEST_SUITE_P(
                      "generated\n){2}",
                      [](const RunDirectory& dir, const RunDirectory::Result&) {
                        EXPECT_NE(dir.read("FARM1.OUT").find("1990   2   9 RAIN, TEMP, RAD, WIND"), std::string::npos);
-                     }}),
+                     }},
+        // ---- realizations
+        BadInputCase{"realizationNotAWholeNumber", {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 2.5", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: KOVARUN\\.DAT, line 1: cannot read '2\\.5' as a realization \\(a whole number, 0 or "
+                     "more\\)\n"},
+        BadInputCase{"negativeRealization", {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 -3", "'STOP' 0 0 0"}))}, 2,
+                     "kova: KOVARUN\\.DAT, line 1: realization -3 is negative; realizations count from 1 "
+                     "\\(0: none\\)\n"},
+        BadInputCase{"realizationBeyondTheBuiltInStreams",
+                     {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'FARM2' 1 1 1 736", "'STOP' 0 0 0"}))}, 2,
+                     "kova: KOVARUN\\.DAT, line 2: run FARM2: realization 736 is beyond the 735 realizations of "
+                     "the MINSTD streams\n",
+                     firstRunOutputsExist},
+        BadInputCase{"realizationBeyondThePcgStreams",
+                     {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 1048577 pcg32", "'STOP' 0 0 0"}))}, 2,
+                     "kova: KOVARUN\\.DAT, line 1: run FARM1: realization 1048577 is beyond the 1048576 "
+                     "realizations of the PCG32 streams\n"},
+        BadInputCase{"unknownStreamFamily", {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 4 PGC32", "'STOP' 0 0 0"}))}, 2,
+                     "kova: KOVARUN\\.DAT, line 1: 'PGC32' after the realization names no stream family "
+                     "\\(MINSTD or PCG32\\)\n"},
+        BadInputCase{"pcgRealizationZero", {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 0 PCG32", "'STOP' 0 0 0"}))}, 2,
+                     "kova: KOVARUN\\.DAT, line 1: run FARM1: the PCG32 streams have realizations 1 and up, "
+                     "not 0\n"},
+        BadInputCase{"realizationRunTooLongForItsSegment",
+                     {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 5", "'STOP' 0 0 0"})),
+                      write("SITE1.DAT", siteFile(" 3011990   1   1   0   0   0   0"))},
+                     2,
+                     "kova: KOVARUN\\.DAT, line 1: run FARM1: realizations of the MINSTD streams allow runs of at "
+                     "most 300 years; this run asks for 301 \\(the PCG32 streams allow longer runs\\)\n"},
+        BadInputCase{"realizationWithGeneratorCycles",
+                     {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1 5", "'STOP' 0 0 0"})),
+                      write("SITE1.DAT", siteFile("   31990   1   1   0   0   2   0"))},
+                     2,
+                     "kova: KOVARUN\\.DAT, line 1: run FARM1 names realization 5, and its site file SITE1\\.DAT "
+                     "asks for 2 generator cycles: a realization replaces the cycles, give one or the other\n"},
+        BadInputCase{"defaultRealizationBeyondCapacityNamesItsSource", {}, 2,
+                     "kova: --realization 900: realization 900 is beyond the 735 realizations of the MINSTD "
+                     "streams\nusage: kova .*\n.*\n\\(kova --help shows more\\)\n",
+                     nullptr, [](RunDirectory::RunOptions& o) { o.arguments = {"--realization", "900"}; }},
+        BadInputCase{"defaultRealizationWithCycles", {write("SITE1.DAT", siteFile("   31990   1   1   0   0   2   0"))},
+                     2,
+                     "kova: KOVARUN\\.DAT, line 1: run FARM1 names realization 3 \\(the default realization\\), "
+                     "and its site file SITE1\\.DAT asks for 2 generator cycles: a realization replaces the cycles, "
+                     "give one or the other\n",
+                     nullptr, [](RunDirectory::RunOptions& o) { o.arguments = {"--realization", "3"}; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A later run that reads an earlier run's daily output as measured weather
