@@ -18,7 +18,7 @@ namespace {
 
 using kova::testing::RunDirectory;
 
-const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle-uncalibrated";
+const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
 
 ToolRun stats(const std::vector<std::string>& arguments) { return runTool(arguments); }
 

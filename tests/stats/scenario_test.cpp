@@ -17,7 +17,7 @@ namespace {
 
 using kova::testing::RunDirectory;
 
-const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle-uncalibrated";
+const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
 
 StatisticsFile seattleStatistics() { return readStatisticsFile(kSeattle + "/SEATTLE.STA"); }
 
