@@ -50,7 +50,7 @@ SegmentLayout makeMinstdLayout() {
 // realization, from one fixed starting point of the 2^64 cycle.
 constexpr int kPcgSegmentBits = 40;
 constexpr std::uint64_t kPcgStreamsPerRealization = 16;
-constexpr std::int64_t kPcgCapacity = std::int64_t{1} << (64 - kPcgSegmentBits - 4);
+static_assert(kPcgRealizationCapacity == std::int64_t{1} << (64 - kPcgSegmentBits - 4));
 constexpr Pcg32 kPcgOrigin = Pcg32::seeded(0x853c49e6748fea9bULL, 0xda3e39cb94b95bdbULL);
 
 }  // namespace
@@ -105,34 +105,6 @@ std::int64_t SegmentLayout::segmentStart(std::int64_t block, int stream) const {
 const SegmentLayout& minstdRealizations() {
   static const SegmentLayout layout = makeMinstdLayout();
   return layout;
-}
-
-std::int64_t realizationCapacity(StreamFamily family) {
-  return family == StreamFamily::kPcg32 ? kPcgCapacity : minstdRealizations().capacity();
-}
-
-std::int32_t realizationYears(StreamFamily family) {
-  return family == StreamFamily::kPcg32 ? static_cast<std::int32_t>(kMostYears) : kMinstdRealizationYears;
-}
-
-std::string realizationProblem(const Realization& realization, std::int32_t years) {
-  const char* family = streamFamilyName(realization.family);
-  if (realization.number < 0)
-    return "realization " + std::to_string(realization.number) + " is negative; realizations count from 1 (0: none)";
-  if (realization.number == 0)
-    return realization.family == StreamFamily::kMinstd
-               ? std::string()
-               : std::string("the ") + family + " streams have realizations 1 and up, not 0";
-  const std::int64_t capacity = realizationCapacity(realization.family);
-  if (realization.number > capacity)
-    return "realization " + std::to_string(realization.number) + " is beyond the " + std::to_string(capacity) +
-           " realizations of the " + family + " streams";
-  if (years > realizationYears(realization.family))
-    return "realizations of the " + std::string(family) + " streams allow runs of at most " +
-           std::to_string(realizationYears(realization.family)) + " years; this run asks for " +
-           std::to_string(years) +
-           (realization.family == StreamFamily::kMinstd ? " (the PCG32 streams allow longer runs)" : "");
-  return {};
 }
 
 std::int32_t minstdRealizationSeed(std::int32_t realization, int stream) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "generator/pcg32.h"
-#include "records/run_parameters.h"
+#include "records/realization.h"
 
 namespace kova {
 
@@ -32,11 +32,6 @@ inline constexpr std::array<std::int64_t, 9> kDrawsPerDay = {2, 9, 3, 2, 2, 2, 2
 inline constexpr std::int64_t kDrawsBeforeDays = 4;
 // A run's days are at most its years times this.
 inline constexpr std::int64_t kMostDaysPerYear = 366;
-
-// Runs of a realization of the built-in streams may last at most this many
-// years; the segments of 1000-year runs would leave room for few
-// realizations (docs/realizations.md).
-inline constexpr std::int32_t kMinstdRealizationYears = 300;
 
 // Disjoint blocks on a cycle of positions 0..cycleLength-1: block r (1, 2,
 // ...) holds one segment per stream, in stream order, and no block meets a
@@ -76,15 +71,6 @@ class SegmentLayout {
 // seeds with their longest runs, the warm-up's master stream with its
 // largest cycle count, the slot shuffle's stream).
 const SegmentLayout& minstdRealizations();
-
-// How many realizations a family holds, and the longest run (in years) one
-// of them may make.
-std::int64_t realizationCapacity(StreamFamily family);
-std::int32_t realizationYears(StreamFamily family);
-
-// Empty when the realization exists and can carry a run of `years` years;
-// otherwise what stops the run.
-std::string realizationProblem(const Realization& realization, std::int32_t years);
 
 // The starting state of stream k (1..9) of a realization (number >= 1).
 std::int32_t minstdRealizationSeed(std::int32_t realization, int stream);

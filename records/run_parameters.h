@@ -1,45 +1,17 @@
 #pragma once
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "records/realization.h"
 
 namespace kova {
 
 inline constexpr int kRunNameLength = 20;
 inline constexpr int kFileNameLength = 20;
 inline constexpr int kTitleLength = 80;
-
-// The random streams a run draws from. Family kMinstd with number 0 are
-// the streams every run had before realizations existed; numbers 1 and up
-// are disjoint stretches of a family's cycle (generator/realizations.h).
-enum class StreamFamily { kMinstd, kPcg32 };
-struct Realization {
-  std::int32_t number = 0;
-  StreamFamily family = StreamFamily::kMinstd;
-  friend bool operator==(const Realization&, const Realization&) = default;
-};
-
-// "MINSTD" or "PCG32", as the run control file names them.
-inline const char* streamFamilyName(StreamFamily family) {
-  return family == StreamFamily::kPcg32 ? "PCG32" : "MINSTD";
-}
-// Either name, in any case.
-inline bool parseStreamFamily(std::string_view text, StreamFamily& family) {
-  auto is = [&](std::string_view name) {
-    if (text.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(text[i])) != name[i]) return false;
-    return true;
-  };
-  if (is("MINSTD")) family = StreamFamily::kMinstd;
-  else if (is("PCG32")) family = StreamFamily::kPcg32;
-  else return false;
-  return true;
-}
 
 // One record of the run control file. It persists from run to run: values a
 // record leaves out keep the previous record's.

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MinstdRealizations, EverySegmentIsApartFromEveryOtherAndFromTheDefaultRunsReach) {
   const SegmentLayout& layout = minstdRealizations();
-  ASSERT_GE(layout.capacity(), 700);
+  // The count the run control file is checked against is the layout's.
+  ASSERT_EQ(layout.capacity(), kMinstdRealizationCapacity);
   // Every realization's segments and the default run's stretches, as
   // intervals of positions: sorted, none may overlap the next.
   std::vector<std::pair<std::int64_t, std::int64_t>> intervals;  // start, length
