@@ -59,7 +59,11 @@ class Checker {
     for (int n = 1;; ++n) {
       ReadResult r = readRunRecord(runControl, record);
       if (!r.ok()) {
-        error(std::string(kRunControlFileName) + ", line " + std::to_string(runControl.failingLineNumber()),
+        // A record that cannot be read is on the last line taken; a missing one
+        // would be on the line after.
+        const long line = r.condition == ReadCondition::kEndOfFile ? runControl.failingLineNumber()
+                                                                   : runControl.lineNumber();
+        error(std::string(kRunControlFileName) + ", line " + std::to_string(line),
               r.condition == ReadCondition::kEndOfFile ? "the file ends before a run record with site number 0"
                                                        : r.detail);
         break;
@@ -216,6 +220,8 @@ class Checker {
   struct Site {
     float latitude = 0.0f, longitude = 0.0f;
     std::int32_t inputVariablesCode = 0;
+    std::int32_t years = 0;
+    std::int32_t generatorCycles = 0;
     std::string dailyWeatherFile;
   };
 
@@ -252,6 +258,8 @@ class Checker {
     site.latitude = coordinates[0].real;
     site.longitude = coordinates[1].real;
     site.inputVariablesCode = run[5].integer;
+    site.years = run[0].integer;
+    site.generatorCycles = run[6].integer;
     const std::string line5 = name + ", line 5";
     if (!(site.latitude >= -90.0f && site.latitude <= 90.0f))
       error(line5, "latitude " + realText(site.latitude) + " is outside -90 to 90");
@@ -343,7 +351,10 @@ class Checker {
   void checkRun(const RunRecord& record, int n) {
     const std::string runName = trimmedName(rightAdjusted(record.runName));
     note("run " + std::to_string(n) + " " + inQuotes(runName) + ": site " + std::to_string(record.siteNumber) +
-         ", statistics " + std::to_string(record.statisticsNumber) + ", wind " + std::to_string(record.windNumber));
+         ", statistics " + std::to_string(record.statisticsNumber) + ", wind " + std::to_string(record.windNumber) +
+         (record.realization ? ", realization " + std::to_string(record.realization->number) + " (" +
+                                   streamFamilyName(record.realization->family) + " streams)"
+                             : std::string()));
     const std::string runWhere = std::string(kRunControlFileName) + ", run " + std::to_string(n);
     if (runName.empty()) error(runWhere, "the run name is empty");
     if (hasControlCharacter(record.runName)) error(runWhere, "the run name holds a control character");
@@ -358,6 +369,14 @@ class Checker {
     note("  site file " + siteName);
     std::optional<Site> site = checkSite(siteName);
     if (!site) return;
+    if (record.realization) {
+      if (const std::string problem = realizationProblem(*record.realization, site->years); !problem.empty())
+        error(runWhere, problem);
+      else if (record.realization->number > 0 && site->generatorCycles > 0)
+        error(runWhere, "realization " + std::to_string(record.realization->number) + " and " +
+                            std::to_string(site->generatorCycles) + " generator cycles in " + siteName +
+                            ": a realization replaces the cycles, give one or the other");
+    }
 
     const StationPick statistics = statisticsPick(record.statisticsNumber);
     statisticsFile_ = chooseStationFile(statisticsListFile_, statistics, record.statisticsNumber, site->latitude,

@@ -116,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                   2, "WIND.LST", "no wind number 7"},
         CheckCase{"no_previous_wind", [](const RunDirectory& d) { d.write("KOVARUN.DAT", {"'RUN1' 1 1 -1", "'STOP' 0 0 0"}); },
                   2, "KOVARUN.DAT, run 1", "no previous run's wind file"},
+        CheckCase{"realization_shown", [](const RunDirectory& d) { d.write("KOVARUN.DAT", {"'RUN1' 1 1 1 12 PCG32", "'STOP' 0 0 0"}); },
+                  0, "", ""},
+        CheckCase{"realization_beyond_capacity",
+                  [](const RunDirectory& d) { d.write("KOVARUN.DAT", {"'RUN1' 1 1 1 736", "'STOP' 0 0 0"}); }, 2,
+                  "KOVARUN.DAT, run 1", "realization 736 is beyond the 735 realizations of the MINSTD streams"},
+        CheckCase{"realization_too_long",
+                  [](const RunDirectory& d) {
+                    d.write("KOVARUN.DAT", {"'RUN1' 1 1 1 3", "'STOP' 0 0 0"});
+                    replaceLine(d, "SITE1.DAT", 3, " 5002012   1   1   0   0   0   0");
+                  },
+                  2, "KOVARUN.DAT, run 1", "allow runs of at most 300 years; this run asks for 500"},
+        CheckCase{"realization_with_cycles",
+                  [](const RunDirectory& d) {
+                    d.write("KOVARUN.DAT", {"'RUN1' 1 1 1 3", "'STOP' 0 0 0"});
+                    replaceLine(d, "SITE1.DAT", 3, "   12012   1   1   0   0   5   0");
+                  },
+                  2, "KOVARUN.DAT, run 1", "realization 3 and 5 generator cycles in SITE1.DAT"},
+        CheckCase{"realization_not_whole",
+                  [](const RunDirectory& d) { d.write("KOVARUN.DAT", {"'RUN1' 1 1 1 1.5", "'STOP' 0 0 0"}); }, 2,
+                  "KOVARUN.DAT, line 1", "cannot read '1.5' as a realization"},
         CheckCase{"no_terminating_record", [](const RunDirectory& d) { d.write("KOVARUN.DAT", {"'RUN1' 1 1 1"}); }, 2,
                   "KOVARUN.DAT, line 2", "ends before a run record with site number 0"},
         CheckCase{"list_name_cut",
