@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/run_directory.h"
+#include "stats/stats_process.h"
 #include "stats/tool_run.h"
 
 namespace kova::stats {
@@ -182,6 +183,104 @@ TEST(StatsCommandLine, WithoutWindTheWindFileGetsTheDefaultAndAWarning) {
   ASSERT_GE(wind.size(), 3u);
   EXPECT_EQ(wind[2], "  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00  3.00");
 }
+
+}  // namespace
+}  // namespace kova::stats
+
+namespace kova::stats {
+namespace {
+
+TEST(StatsCommandLine, VersionAndHelpSubcommand) {
+  ToolRun version = runTool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("kova-stats, companion of KOVA v.", 0), 0u) << version.out;
+  ToolRun help = runTool({"help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, runTool({"--help"}).out);
+  ToolRun one = runTool({"help", "export"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, runTool({"export", "--help"}).out);
+  ToolRun unknown = runTool({"help", "exprt"});
+  EXPECT_EQ(unknown.status, kExitUsageError);
+  EXPECT_NE(unknown.err.find("one of: derive compare init scenario export ensemble"), std::string::npos) << unknown.err;
+  EXPECT_EQ(unknown.out, "");
+}
+
+// As kova: 2 for bad input and command lines, 1 for what the system would
+// not do, with its reason.
+TEST(StatsCommandLine, StatusesFollowKova) {
+  RunDirectory dir("stats-statuses");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min"};
+  for (int d = 1; d <= 28; ++d) lines.push_back("2003-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",0,8,1");
+  dir.write("feb.csv", lines);
+  dir.write("bad.csv", {"date,precipitation,temp_max,temp_min", "2003-02-01,x,8,1"});
+  const std::string feb = (dir.path() / "feb.csv").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"derive", (dir.path() / "bad.csv").string()}, 2, "bad.csv, line 2: column 'precipitation' holds 'x'"},
+      {{"derive", (dir.path() / "absent.csv").string()}, 2, "absent.csv: no such file"},
+      {{"derive", "--bogus", feb}, 2, "unknown option --bogus"},
+      {{"derive", feb, "--stats", (dir.path() / "no-dir" / "S.DAT").string()}, 1,
+       "S.DAT: cannot create file (No such file or directory)"},
+      {{"derive", feb, "--stats", dir.path().string()}, 1, ": cannot create file (Is a directory)"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = runTool(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(StatsProcess, ClosedPipeOnStandardOutputIsAWriteFailure) {
+  RunDirectory dir("stats-pipe");
+  ProcessOptions options;
+  options.closedPipeOutput = true;
+  ProcessRun r = runStatsProcess({"--help"}, options);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, kExitSystemFailure);
+  EXPECT_EQ(r.err, "kova-stats: standard output: cannot write (Broken pipe)\n");
+}
+
+TEST(StatsProcess, FileSizeLimitStopsWithAMessageAndLeavesNoFile) {
+  RunDirectory dir("stats-fsize");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min"};
+  for (int d = 1; d <= 28; ++d) lines.push_back("2003-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + ",0,8,1");
+  dir.write("feb.csv", lines);
+  ProcessOptions options;
+  options.fileSizeLimit = 200;  // the statistics file is larger
+  ProcessRun r = runStatsProcess({"derive", (dir.path() / "feb.csv").string(), "--stats",
+                                  (dir.path() / "S.DAT").string(), "--wind", (dir.path() / "W.DAT").string()},
+                                 options);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, kExitSystemFailure);
+  EXPECT_NE(r.err.find("S.DAT: cannot write file (File too large)"), std::string::npos) << r.err;
+  EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"feb.csv"}));
+}
+
+#if !defined(KOVA_SANITIZED_BUILD)
+TEST(StatsProcess, RunningOutOfMemoryIsAMessageNotAnAbort) {
+  RunDirectory dir("stats-memory");
+  std::vector<std::string> lines = {"date,precipitation,temp_max,temp_min,wind"};
+  for (int m = 1; m <= 12; ++m)
+    for (int d = 1; d <= 28; ++d)
+      lines.push_back("2003-" + std::string(m < 10 ? "0" : "") + std::to_string(m) + "-" +
+                      std::string(d < 10 ? "0" : "") + std::to_string(d) + "," + (d % 3 == 0 ? "4" : "0") + ",8,1,2");
+  dir.write("obs.csv", lines);
+  ProcessOptions options;
+  options.memoryHeadroom = 24L << 20;  // far less than 9000 simulated years take
+  ProcessRun r = runStatsProcess({"init", (dir.path() / "out").string(), "--observed", (dir.path() / "obs.csv").string(),
+                                  "--name", "X", "--latitude", "45", "--longitude", "7", "--elevation", "100",
+                                  "--years", "10", "--calibration-years", "9000"},
+                                 options);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, kExitSystemFailure);
+  EXPECT_EQ(r.err.substr(r.err.find("kova-stats: ", r.err.size() - 40)), "kova-stats: out of memory\n") << r.err;
+  EXPECT_FALSE(dir.exists("out"));
+}
+#endif
 
 }  // namespace
 }  // namespace kova::stats

@@ -128,5 +128,29 @@ TEST(StatsCompareValidation, BadInputWritesNothing) {
   EXPECT_NE(noValue.err.find("--report"), std::string::npos) << noValue.err;
 }
 
+// Only what is asked for is written: without --csv and --svg the report
+// goes to standard output and no file appears (before, comparison.csv and
+// comparison.svg landed in the current directory).
+TEST(StatsCompareValidation, WithoutFileOptionsWritesNoFile) {
+  RunDirectory dir("stats-compare-nothing");
+  writeSeries(dir);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ToolRun r = run({"compare", "obs.csv", "gen.csv", "--min-values", "5"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("TMX  mean daily maximum temperature"), std::string::npos);
+  EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"gen.csv", "obs.csv"}));
+  ToolRun one = run({"compare", (dir.path() / "obs.csv").string(), (dir.path() / "gen.csv").string(), "--svg",
+                     (dir.path() / "f.svg").string(), "--min-values", "5"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("wrote " + (dir.path() / "f.svg").string() + "\n"), std::string::npos) << one.out;
+  EXPECT_FALSE(dir.exists("comparison.csv"));
+}
+
 }  // namespace
 }  // namespace kova::stats

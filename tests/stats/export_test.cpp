@@ -72,6 +72,7 @@ TEST(DailyOutputFile, MistakesNameTheLine) {
       {{"  19x0   3   5 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 1: year (columns 3-6) is not a number"},
       {{"  1990   3   5 12.35 -3.50-11.25  a.00  0.80  4.00"}, "line 1: columns 33-38 are not a number"},
       {{kPlain, "", "  1990   3   6 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 2: blank record"},
+      {{"  ****   3   5 12.35 -3.50-11.25  0.00  0.80  4.00"}, "line 1: year (columns 3-6) is not a number"},
   };
   for (const Case& c : cases) {
     try {
@@ -81,6 +82,17 @@ TEST(DailyOutputFile, MistakesNameTheLine) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
   }
+}
+
+// Years past 9999, which kova writes as asterisks, follow on from the record
+// before. Before, export stopped at the first of them.
+TEST(DailyOutputFile, AsteriskYearsFollowOnFromTheRecordBefore) {
+  const DailyOutput d = parseDailyOutput("f.dly", {"  9999  12  31 12.35 -3.50-11.25  0.00  0.80  4.00",
+                                                   "  ****   1   1 12.35 -3.50-11.25  0.00  0.80  4.00",
+                                                   "  ****   1   2 12.35 -3.50-11.25  0.00  0.80  4.00"});
+  ASSERT_EQ(d.dates.size(), 3u);
+  EXPECT_EQ(d.dates[1], (Date{10000, 1, 1}));
+  EXPECT_EQ(d.dates[2], (Date{10000, 1, 2}));
 }
 
 TEST(ExportCsv, OneRowPerDayWithTheDlyValuesAndLfLineEnds) {

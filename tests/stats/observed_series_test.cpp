@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tools/stats/monthly_summary.h"
 #include "tools/stats/stats_error.h"
@@ -95,6 +96,14 @@ TEST(StatsCsvSeries, BadInputNamesFileAndLine) {
       {{"date,precipitation,temp_max,temp_min,wind", "2012-01-01,0,1"}, "obs.txt, line 2: 3 fields, the header row needs 5"},
       {{"date,precipitation,temp_max,temp_min,wind", "x,0,1,0,2"}, "obs.txt, line 2: no dated row in the file"},
       {{"date,precipitation,temp_max,temp_min,wind,precip"}, "obs.txt, line 1: two columns for 'precip"},
+      // What is accepted: the names of each column and the units, ISO dates.
+      {{"date,rain,temp_max,temp_min"},
+       "line 1: header row has no column 'precipitation'; accepted names: date, precipitation/prcp/precip, "
+       "temp_max/tmax, temp_min/tmin, wind/wind_speed/awnd"},
+      {{"date,rain,temp_max,temp_min"}, "(precipitation in mm, temperatures in C, wind in m/s"},
+      {{"date,precipitation,temp_max,temp_min", "01/31/2012,0,1,0", "02/01/2012,0,1,0"},
+       "obs.txt, line 2: no dated row in the file: the date column holds '01/31/2012'; dates are ISO 8601, "
+       "YYYY-MM-DD"},
   };
   for (const Case& c : cases) {
     std::string message = errorOf(c.lines);
@@ -156,6 +165,68 @@ TEST(StatsDailyFixedSeries, UnreadableFieldNamesFileLineAndColumns) {
   std::string message = errorOf({"  2012   1   1  0.00 12.80  5.00  0.00  0.00  4.70",
                                  "  2012   1   2  0.00 10.60  2.8x 10.90  0.00  4.50"});
   EXPECT_NE(message.find("obs.txt, line 2: columns 27-32 hold '  2.8x'"), std::string::npos) << message;
+}
+
+// kova writes a year past 9999 as asterisks; the reader follows the dates
+// on from the record before. Before, such records were skipped as undated.
+TEST(StatsDailyFixedSeries, AsteriskYearsFollowOnFromTheRecordBefore) {
+  ObservedSeries s = parseObservedSeries(
+      "k.dly", {"  9999  12  30 12.35 -3.50-11.25  0.00  0.80  4.00", "  9999  12  31 12.35 -3.50-11.25  0.00  0.80  4.00",
+                "  ****   1   1 12.35 -3.50-11.25  1.00  0.80  4.00", "  ****   1   2 12.35 -3.50-11.25  0.00  0.80  4.00"});
+  ASSERT_EQ(s.days.size(), 4u);
+  EXPECT_EQ(s.days[2].date, (Date{10000, 1, 1}));
+  EXPECT_EQ(s.days[3].date, (Date{10000, 1, 2}));
+  EXPECT_FLOAT_EQ(*s.days[2].precipitation, 1.0f);
+  EXPECT_EQ(s.skipped.rowsWithoutDate, 0);
+  // Without a record before it there is nothing to follow.
+  ObservedSeries alone = parseObservedSeries(
+      "k.dly", {"  ****   1   1 12.35 -3.50-11.25  1.00  0.80  4.00", "  2000   1   2 12.35 -3.50-11.25  0.00  0.80  4.00"});
+  EXPECT_EQ(alone.days.size(), 1u);
+  EXPECT_EQ(alone.skipped.rowsWithoutDate, 1);
+}
+
+std::string writtenFile(const std::string& name, const std::string& bytes) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string readError(const std::string& path) {
+  try {
+    readObservedSeries(path);
+  } catch (const StatsError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A .DLY whose last record was cut (a run stopped while writing) is an error
+// naming the line, not a day with missing values.
+TEST(StatsObservedSeriesFile, ACutLastRecordIsAnError) {
+  const std::string whole = "  2001   1   1 12.35 -3.50-11.25  0.00  0.80  4.00\r\n";
+  const std::string cut = writtenFile("kova-stats-cut.dly", whole + whole.substr(0, 27));
+  const std::string message = readError(cut);
+  EXPECT_NE(message.find("kova-stats-cut.dly, line 2: the last record is cut short: 27 of 50 columns"),
+            std::string::npos)
+      << message;
+  // Whole records, the last without its line end, still read.
+  const std::string unended = writtenFile("kova-stats-unended.dly", whole + "  2001   1   2 12.35 -3.50-11.25  0.00  0.80  4.00");
+  EXPECT_EQ(readObservedSeries(unended).days.size(), 2u);
+  std::filesystem::remove(cut);
+  std::filesystem::remove(unended);
+}
+
+// A quote never closed, followed by line after line, stops at the record
+// bound, naming the line it opened on; it never holds the whole file.
+TEST(StatsObservedSeriesFile, AnUnclosedQuoteStopsAtTheRecordBound) {
+  std::string bytes = "date,precipitation,temp_max,temp_min\n2001-01-01,0,1,0\n2001-01-02,\"0";
+  bytes += std::string(3u << 20, '\n');
+  bytes += "2001-01-03,0,1,0\n";
+  const std::string path = writtenFile("kova-stats-quote.csv", bytes);
+  const std::string message = readError(path);
+  EXPECT_NE(message.find("kova-stats-quote.csv, line 3: a record longer than 1048576 characters"), std::string::npos)
+      << message;
+  std::filesystem::remove(path);
 }
 
 TEST(StatsObservedSeriesFile, MissingFileIsAnErrorAndIsNotCreated) {

@@ -121,6 +121,7 @@ TEST(ClimateChangeFile, MistakesNameTheLine) {
       {{header, "all,1,,1"}, "line 2: tmin_delta is blank"},
       {{header, "all,1,1"}, "line 2: 3 fields where the header has 4"},
       {{header, "all,500,1,1"}, "line 2: tmax_delta of 500 C is out of range"},
+      {{header, "all,1,1,1e39"}, "line 2: precipitation_factor of 1e39 is too large for a 32-bit real"},
   };
   for (const Case& c : cases) {
     try {
@@ -212,6 +213,34 @@ TEST(ClimateChange, MonthWetOnEveryDayIsRefused) {
     EXPECT_NE(std::string(e.what()).find("s.sta, line 10: January: wet_days_factor 3.000"), std::string::npos)
         << e.what();
   }
+}
+
+// A change within the ranges of each value can still make a value no file
+// holds: infinity, or a number wider than the 10 columns. Before, `inf` went
+// into the file and kova refused it.
+TEST(ClimateChange, ValuesTheFileCannotHoldAreRefused) {
+  const StatisticsFile s = seattleStatistics();
+  for (float factor : {3e38f, 1e12f}) {
+    ClimateChange c = everyMonth({});
+    c[3].precipitationFactor = factor;
+    try {
+      applied(s, c);
+      ADD_FAILURE() << "no error for factor " << factor;
+    } catch (const StatsError& e) {
+      EXPECT_NE(std::string(e.what()).find("test.sta, line 7: March: the change makes the value"), std::string::npos)
+          << e.what();
+    }
+  }
+  RunDirectory dir("scenario-too-large");
+  std::ostringstream out, err;
+  EXPECT_EQ(runStatsTool({"scenario", kSeattle + "/SEATTLE.STA", (dir.path() / "grid").string(), "--grid", "--site",
+                          kSeattle + "/SEATTLE.SIT", "--wind", kSeattle + "/SEATTLE.WND", "--precipitation-factor",
+                          "1,1e30"},
+                         out, err),
+            kExitInputError);
+  EXPECT_NE(err.str().find("(grid run G002: tmax delta 0, tmin delta 0, precipitation factor 1e+30"), std::string::npos)
+      << err.str();
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "grid" / "G002.STA"));
 }
 
 TEST(ClimateChange, DewPointsShiftAndHalfHourRainfallScalesInMillimetres) {
@@ -377,6 +406,10 @@ TEST(ScenarioCommand, UsageMistakes) {
        "--temperature-delta replaces"},
       {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--precipitation-factor", "1,0"},
        "takes factors above 0"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--temperature-delta", "1e39"},
+       "--temperature-delta 1e39 is too large for a 32-bit real"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--tmax-delta", "0,400"},
+       "--tmax-delta 400 C is out of range"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

@@ -187,5 +187,50 @@ TEST(StatsWriteFile, RefusesADirectory) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 
+// A symbolic link planted where the temporary might go leads nowhere: the
+// temporary has a name of its own, created exclusively, and the file it
+// links to is untouched. Before, `OUT.tmp` was opened through the link.
+TEST(StatsWriteFile, APlantedSymbolicLinkIsNeverFollowed) {
+  kova::testing::RunDirectory dir("stats-write-symlink");
+  dir.write("victim.txt", {"keep me"});
+  std::filesystem::create_directory(dir.path() / "out");
+  std::filesystem::create_symlink("../victim.txt", dir.path() / "out" / "out.csv.tmp");
+  writeFileAtomically((dir.path() / "out" / "out.csv").string(), "date\n");
+  EXPECT_EQ(dir.read("victim.txt"), "keep me\r\n");
+  EXPECT_EQ(dir.read("out/out.csv"), "date\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "out" / "out.csv.tmp"));
+}
+
+// Two writers of one name each fill a temporary of their own; each rename
+// puts a whole file in place, the later one last. Before, both wrote the one
+// `NAME.tmp`, and the first rename could publish the other's bytes.
+TEST(StatsWriteFile, TwoWritersOfOneNameNeverMix) {
+  kova::testing::RunDirectory dir("stats-write-two");
+  const std::string path = (dir.path() / "S.DAT").string();
+  const std::string first(100000, 'a'), second(70000, 'b');
+  StagedOutput a(path), b(path);
+  a.write(first.substr(0, 50000));
+  b.write(second);
+  a.write(first.substr(50000));
+  a.commit();
+  EXPECT_EQ(dir.read("S.DAT"), first);
+  b.commit();
+  EXPECT_EQ(dir.read("S.DAT"), second);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// An output abandoned on the way (an error before commit) leaves the earlier
+// file and no temporary.
+TEST(StatsWriteFile, AnAbandonedOutputLeavesTheEarlierFile) {
+  kova::testing::RunDirectory dir("stats-write-abandon");
+  dir.write("S.DAT", {"earlier"});
+  {
+    StagedOutput out((dir.path() / "S.DAT").string());
+    out.write(std::string(200000, 'x'));
+  }
+  EXPECT_EQ(dir.read("S.DAT"), "earlier\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace kova::stats

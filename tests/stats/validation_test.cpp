@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/stats/comparison.h"
+#include "tools/stats/validation_figure.h"
 #include "tools/stats/validation_report.h"
 
 namespace kova::stats {
@@ -88,6 +90,32 @@ TEST(Validation, QuantilesInterpolateBetweenOrderStatistics) {
   EXPECT_DOUBLE_EQ(quantile(sorted, 0.5), 3.0);     // position 1.5
   EXPECT_DOUBLE_EQ(quantile(sorted, 5.0 / 6.0), 6.0);  // position 2.5
   EXPECT_DOUBLE_EQ(quantile({7}, 0.3), 7.0);
+}
+
+}  // namespace
+}  // namespace kova::stats
+
+namespace kova::stats {
+namespace {
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every annual maximum is a marker of the figure: the return-period axis
+// follows the data. Before, the axis stopped at about 200 years and dropped
+// the largest of 300 generated maxima and, here, the largest observed one.
+TEST(ValidationFigure, EveryAnnualMaximumIsDrawn) {
+  ValidationResults v;
+  v.observedMaxima.maxima = {40.0, 55.0, 70.0, 189.0};
+  for (int k = 0; k < 300; ++k) v.generatedMaxima.maxima.push_back(20.0 + 0.5 * k);
+  std::string svg;
+  drawValidationPanels(svg, v, 0.0, 0.0, 240.0, 180.0);
+  EXPECT_EQ(count(svg, "r=\"2.5\" stroke=\"" + std::string(kObservedColour)), 4u);
+  EXPECT_EQ(count(svg, "r=\"2.5\" stroke=\"" + std::string(kGeneratedColour)), 300u);
+  EXPECT_NE(svg.find(">500</text>"), std::string::npos);  // a tick past the old end of the axis
 }
 
 }  // namespace

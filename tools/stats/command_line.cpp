@@ -1,6 +1,15 @@
 #include "tools/stats/command_line.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <iostream>
+#include <streambuf>
+#include <new>
+
+#include "reports/run_banner.h"
 
 #include "textio/stop.h"
 #include "tools/stats/series_options.h"
@@ -24,6 +33,8 @@ const Subcommand* const kSubcommands[] = {
 constexpr const char* kIntroduction = R"(usage: kova-stats SUBCOMMAND [options] ARGUMENTS
        kova-stats [options] OBSERVED            (the same as kova-stats derive)
        kova-stats --compare OBSERVED GENERATED  (the same as kova-stats compare)
+       kova-stats help [SUBCOMMAND]             (this text, or a subcommand's)
+       kova-stats --version
 
 Companion of the kova weather generator: builds a station from an observed
 daily series and compares generated series with observed ones.
@@ -44,8 +55,10 @@ or more are missing and skipped. Without wind speeds the wind file gets
 
 constexpr const char* kClosing = R"(  -h, --help         show this text
 
-Exit status: 0 done, 1 bad input or an output that cannot be written (no
-output file is left half-written), 2 bad command line.
+Exit status: 0 done; 1 a failure of the system: an output that cannot be
+created, written or renamed (the message gives the system's reason), or no
+memory; 2 bad input or a bad command line. No output file is ever left
+half-written: each appears whole when the command succeeds.
 )";
 
 std::string globalUsage() {
@@ -88,6 +101,25 @@ bool asksForHelp(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runStatsTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  if (!arguments.empty() && arguments[0] == "--version") {
+    out << "kova-stats, companion of " << kProgramVersion << "\n";
+    return 0;
+  }
+  if (!arguments.empty() && arguments[0] == "help") {
+    if (arguments.size() == 1) {
+      out << globalUsage();
+      return 0;
+    }
+    const Subcommand* asked = arguments.size() == 2 ? findSubcommand(arguments[1]) : nullptr;
+    if (asked == nullptr) {
+      err << "kova-stats: help takes at most one subcommand name, one of:";
+      for (const Subcommand* s : kSubcommands) err << " " << s->name;
+      err << "\n";
+      return kExitUsageError;
+    }
+    out << subcommandUsage(*asked);
+    return 0;
+  }
   // The subcommand is the first argument; without one, the arguments are
   // derive's, or compare's when --compare is among them.
   const Subcommand* command = arguments.empty() ? nullptr : findSubcommand(arguments[0]);
@@ -113,17 +145,75 @@ int runStatsTool(const std::vector<std::string>& arguments, std::ostream& out, s
   try {
     return command->run(rest, out, err);
   } catch (const UsageError& e) {
-    err << "kova-stats: " << e.what() << "\n(kova-stats " << command->name << " --help shows the usage)\n";
+    err << "kova-stats: " << escapeControls(e.what()) << "\n(kova-stats help " << command->name
+        << " shows the usage)\n";
     return kExitUsageError;
   } catch (const StatsError& e) {
-    err << "kova-stats: " << e.what() << "\n";
-    return kExitInputError;
+    err << "kova-stats: " << escapeControls(e.what()) << "\n";
+    return static_cast<int>(e.status());
   } catch (const Stop& e) {
     // A file kova's own readers could not read (a station file of a
     // simulation, a daily file).
     err << "kova-stats: " << escapeControls(e.message()) << "\n";
-    return kExitInputError;
+    return static_cast<int>(e.status());
+  } catch (const std::bad_alloc&) {
+    // Every structure a command keeps is released by the unwinding, so the
+    // message itself has room.
+    err << "kova-stats: out of memory\n";
+    return kExitSystemFailure;
   }
+}
+
+namespace {
+
+// Standard output as a stream that keeps the system's reason of the first
+// write that failed (std::cout forgets it).
+class StandardOutputBuffer : public std::streambuf {
+ public:
+  StandardOutputBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
+  ~StandardOutputBuffer() override { sync(); }
+  int failure() const { return failure_; }
+
+ protected:
+  int overflow(int c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (c != traits_type::eof()) {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override {
+    const char* at = pbase();
+    while (at < pptr() && failure_ == 0) {
+      const ssize_t n = ::write(1, at, static_cast<size_t>(pptr() - at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure_ = errno;
+      else at += n;
+    }
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return failure_ == 0 ? 0 : -1;
+  }
+
+ private:
+  char buffer_[1 << 14];
+  int failure_ = 0;
+};
+
+}  // namespace
+
+int runStatsProgram(const std::vector<std::string>& arguments) {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+  StandardOutputBuffer buffer;
+  std::ostream out(&buffer);
+  int status = runStatsTool(arguments, out, std::cerr);
+  out.flush();
+  if (buffer.failure() != 0) {
+    std::cerr << "kova-stats: standard output: cannot write (" << systemReason(buffer.failure()) << ")\n";
+    if (status == 0) status = kExitSystemFailure;
+  }
+  return status;
 }
 
 }  // namespace kova::stats

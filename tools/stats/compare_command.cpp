@@ -35,16 +35,15 @@ Options:
   --report FILE      write the report to FILE (default: standard output)
   --csv FILE         every table of the report as CSV rows table,quantity,
                      period,observed,generated,difference,statistic,p_value
-                     (default comparison.csv)
+                     (none without this option)
   --svg FILE         figure: monthly panels, spell-length distributions,
                      annual maxima on Gumbel paper and a quantile-quantile
-                     plot of wet-day amounts (default comparison.svg)
+                     plot of wet-day amounts (none without this option)
 )";
 
 struct CompareOptions {
   std::string observed, generated;
-  std::string csvFile = "comparison.csv";
-  std::string svgFile = "comparison.svg";
+  std::string csvFile, svgFile;  // empty: not written
   std::string reportFile;  // empty: standard output
   SeriesOptions series;
 };
@@ -90,14 +89,24 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation);
   // Every output is complete before the first is written.
+  std::vector<std::string> written;
   if (o.reportFile.empty()) {
     out << report.str() << "\n";
   } else {
     writeFileAtomically(o.reportFile, report.str());
+    written.push_back(o.reportFile);
   }
-  writeFileAtomically(o.csvFile, csv);
-  writeFileAtomically(o.svgFile, svg);
-  out << "wrote " << (o.reportFile.empty() ? "" : o.reportFile + ", ") << o.csvFile << " and " << o.svgFile << "\n";
+  for (const auto& [file, text] : {std::pair{&o.csvFile, &csv}, std::pair{&o.svgFile, &svg}}) {
+    if (file->empty()) continue;
+    writeFileAtomically(*file, *text);
+    written.push_back(*file);
+  }
+  if (!written.empty()) {
+    out << "wrote";
+    for (size_t k = 0; k < written.size(); ++k)
+      out << (k == 0 ? " " : k + 1 == written.size() ? " and " : ", ") << written[k];
+    out << "\n";
+  }
   return 0;
 }
 

@@ -10,10 +10,10 @@ bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string& source) {
+std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string& source, int firstLine) {
   std::vector<CsvRecord> records;
   size_t i = 0;
-  int line = 1;
+  int line = firstLine;
   const size_t n = text.size();
   while (i < n) {
     CsvRecord record;

@@ -20,6 +20,7 @@ struct CsvRecord {
 // left out. Unquoted fields are kept as written, blanks included.
 // Throws StatsError "SOURCE, line N: ..." for a quoted field that is never
 // closed or that is followed by anything but a comma or the record's end.
-std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string& source);
+// `firstLine` numbers the text's first line.
+std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string& source, int firstLine = 1);
 
 }  // namespace kova::stats

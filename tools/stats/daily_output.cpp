@@ -50,15 +50,27 @@ DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::s
       throw inputError(source, number,
                        "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
     Date d;
+    bool yearFollows = false;
     int* parts[3] = {&d.year, &d.month, &d.day};
     const char* names[3] = {"year", "month", "day"};
     for (size_t k = 0; k < 3; ++k) {
       std::string f = columns(line, 3 + 4 * k, 4);
       std::int32_t v = 0;
+      // A year past 9999 is written as asterisks: it follows on from the
+      // record before (the month and day come first in this loop's order,
+      // so the year is settled after them, below).
+      if (k == 0 && asterisks(f) && !out.dates.empty()) {
+        yearFollows = true;
+        continue;
+      }
       if (!parseIntegerField(f, v))
         throw inputError(source, number, std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
                                              std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
       *parts[k] = v;
+    }
+    if (yearFollows) {
+      const Date& before = out.dates.back();
+      d.year = before.year + ((d.month > before.month || (d.month == before.month && d.day > before.day)) ? 0 : 1);
     }
     if (!isCalendarDate(d))
       throw inputError(source, number, "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +

@@ -1,7 +1,5 @@
-#include <iostream>
-
 #include "tools/stats/command_line.h"
 
 int main(int argc, char** argv) {
-  return kova::stats::runStatsTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  return kova::stats::runStatsProgram(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,6 +1,6 @@
 #include "tools/stats/netcdf_writer.h"
 
-#include "tools/stats/station_files.h"
+#include "tools/stats/staged_output.h"
 #include "tools/stats/stats_error.h"
 
 #ifdef KOVA_HAVE_NETCDF
@@ -30,12 +30,16 @@ long daysFromCivil(const Date& d) {
 
 class NetcdfFile {
  public:
-  explicit NetcdfFile(std::string path) : path_(std::move(path)) { check(nc_create(path_.c_str(), NC_CLOBBER, &id_)); }
+  // `file` is created; errors name `shown`, the file it will become.
+  NetcdfFile(const std::string& file, std::string shown) : path_(std::move(shown)) {
+    check(nc_create(file.c_str(), NC_NOCLOBBER, &id_));
+  }
   ~NetcdfFile() {
     if (open_) nc_close(id_);
   }
   void check(int status) const {
-    if (status != NC_NOERR) throw StatsError(path_ + ": " + nc_strerror(status));
+    if (status != NC_NOERR)
+      throw StatsError(path_ + ": cannot write file (" + nc_strerror(status) + ")", ExitStatus::kSystemFailure);
   }
   int id() const { return id_; }
   int dimension(const char* name, size_t length) {
@@ -63,7 +67,8 @@ class NetcdfFile {
   bool open_ = true;
 };
 
-void writeFile(const std::string& path, const std::vector<ExportStation>& stations, const std::string& history) {
+void writeFile(const std::string& file, const std::string& path, const std::vector<ExportStation>& stations,
+               const std::string& history) {
   std::vector<Date> dates;
   for (const ExportStation& s : stations) dates.insert(dates.end(), s.daily.dates.begin(), s.daily.dates.end());
   std::sort(dates.begin(), dates.end());
@@ -74,7 +79,7 @@ void writeFile(const std::string& path, const std::vector<ExportStation>& statio
   size_t nameLength = 1;
   for (const ExportStation& s : stations) nameLength = std::max(nameLength, s.name.size());
 
-  NetcdfFile nc(path);
+  NetcdfFile nc(file, path);
   const int time = nc.dimension("time", dates.size());
   const int bounds = nc.dimension("nv", 2);
   const int station = several ? nc.dimension("station", stations.size()) : -1;
@@ -171,15 +176,10 @@ void writeFile(const std::string& path, const std::vector<ExportStation>& statio
 bool netcdfSupported() { return true; }
 
 void writeNetcdf(const std::string& path, const std::vector<ExportStation>& stations, const std::string& history) {
-  refuseSpecialTarget(path);  // the library writes a file by name, never into a device or pipe
-  const std::string temporary = path + ".tmp";
-  try {
-    writeFile(temporary, stations, history);
-  } catch (...) {
-    std::remove(temporary.c_str());
-    throw;
-  }
-  replaceWithTemporary(temporary, path);
+  // The library writes a file by name: it gets one in a private directory.
+  StagedName staged(path);
+  writeFile(staged.temporary(), path, stations, history);
+  staged.commit();
 }
 
 }  // namespace kova::stats

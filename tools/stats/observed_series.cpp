@@ -9,14 +9,14 @@
 
 #include "records/calendar.h"
 #include "textio/layout.h"
-#include "textio/text_file.h"
 #include "tools/stats/csv_reader.h"
+#include "tools/stats/input_lines.h"
 #include "tools/stats/stats_error.h"
 
 namespace kova::stats {
 
 bool isCalendarDate(const Date& d) {
-  return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+  return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
          d.day <= daysInMonth(d.year, d.month);
 }
 
@@ -45,6 +45,8 @@ constexpr float kMissingCode = 999.0f;
 constexpr float kPrecipitationMissingAbove = 900.0f;
 constexpr float kTemperatureMissingAbove = 98.0f;
 constexpr float kPositiveMissingBelow = 1e-5f;
+// Columns of a measured daily weather record (2X,3I4,6F6.0).
+constexpr size_t kDailyRecordLength = 50;
 
 std::string trim(std::string_view text) {
   size_t first = 0, last = text.size();
@@ -149,26 +151,105 @@ bool isMissingToken(const std::string& field) {
   return f.empty() || f == "na" || f == "nan" || f == "null" || f == "-" || f == "m";
 }
 
-ObservedSeries parseCsv(const std::string& source, const std::vector<std::string>& lines) {
-  SeriesBuilder builder(source);
+// The names a header row may give each column, for the message that says
+// what is accepted.
+std::string acceptedNames() {
   std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += '\n';
+  Column last = Column::kDirection;
+  bool first = true;
+  for (const ColumnName& c : kColumnNames) {
+    text += first ? "" : c.column == last ? "/" : ", ";
+    text += c.name;
+    last = c.column;
+    first = false;
   }
-  std::vector<CsvRecord> records = splitCsvRecords(text, source);
-  size_t headerIndex = 0;
+  return text;
+}
+
+constexpr const char* kUnits =
+    "precipitation in mm, temperatures in C, wind in m/s, humidity as a fraction or in percent, direction in degrees";
+
+// Where a line leaves a CSV record: inside a quoted field (the record goes
+// on with the next line) or not. RFC 4180: a quote opens a field only at the
+// field's start, and "" inside one is a quote.
+bool endsInsideQuotes(std::string_view line, bool startsInside) {
+  enum { kFieldStart, kUnquoted, kQuoted, kAfterQuote } state = startsInside ? kQuoted : kFieldStart;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    switch (state) {
+      case kFieldStart:
+        if (c == '"') state = kQuoted;
+        else if (c != ',' && c != ' ' && c != '\t') state = kUnquoted;
+        break;
+      case kUnquoted:
+      case kAfterQuote:
+        if (c == ',') state = kFieldStart;
+        break;
+      case kQuoted:
+        if (c == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') ++i;
+          else state = kAfterQuote;
+        }
+        break;
+    }
+  }
+  return state == kQuoted;
+}
+
+// The records of a CSV file one at a time. A record whose quoted field
+// spans lines is held whole, up to LineReader::kMaxLineLength characters:
+// past that it is an error naming the line it began on, so that a quote
+// never closed cannot grow memory.
+class CsvRecordReader {
+ public:
+  explicit CsvRecordReader(LineReader& lines) : lines_(lines) {}
+  bool next(CsvRecord& record) {
+    std::string text, line;
+    for (;;) {
+      if (!lines_.next(line)) return false;
+      const int first = lines_.lineNumber();
+      text = line;
+      bool inside = endsInsideQuotes(line, false);
+      while (inside) {
+        if (!lines_.next(line)) throw inputError(lines_.source(), first, "a quoted field is not closed");
+        if (text.size() + line.size() + 1 > LineReader::kMaxLineLength)
+          throw inputError(lines_.source(), first,
+                           "a record longer than " + std::to_string(LineReader::kMaxLineLength) +
+                               " characters: a quoted field that is not closed?");
+        text += '\n';
+        text += line;
+        inside = endsInsideQuotes(line, true);
+      }
+      std::vector<CsvRecord> records = splitCsvRecords(text, lines_.source(), first);
+      if (records.empty()) continue;  // a blank line
+      record = std::move(records.front());
+      return true;
+    }
+  }
+  int lineNumber() const { return lines_.lineNumber(); }
+
+ private:
+  LineReader& lines_;
+};
+
+ObservedSeries parseCsv(LineReader& lines) {
+  const std::string& source = lines.source();
+  SeriesBuilder builder(source);
+  CsvRecordReader records(lines);
   auto blank = [](const CsvRecord& r) {
     return std::all_of(r.fields.begin(), r.fields.end(), [](const std::string& f) { return isBlank(f); });
   };
-  while (headerIndex < records.size() && blank(records[headerIndex])) ++headerIndex;
-  if (headerIndex == records.size()) throw inputError(source, 1, "empty file, expected a header row");
-  const int headerLine = records[headerIndex].line;
+  CsvRecord headerRecord;
+  bool any = false;
+  while ((any = records.next(headerRecord)) && blank(headerRecord)) {
+  }
+  if (!any) throw inputError(source, 1, "empty file, expected a header row");
+  const int headerLine = headerRecord.line;
 
   std::array<int, kColumnCount> index;
   index.fill(-1);
   std::vector<std::string> header;
-  for (const std::string& f : records[headerIndex].fields) header.push_back(trim(f));
+  for (const std::string& f : headerRecord.fields) header.push_back(trim(f));
   for (size_t i = 0; i < header.size(); ++i) {
     std::string name = lower(header[i]);
     for (const ColumnName& c : kColumnNames) {
@@ -181,19 +262,28 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
   }
   for (size_t r = 0; r < kRequiredColumns.size(); ++r)
     if (index[static_cast<size_t>(kRequiredColumns[r])] < 0)
-      throw inputError(source, headerLine, std::string("header row has no column '") + kRequiredNames[r] + "'");
+      throw inputError(source, headerLine,
+                       std::string("header row has no column '") + kRequiredNames[r] + "'; accepted names: " +
+                           acceptedNames() + " (" + kUnits + ")");
   int needed = *std::max_element(index.begin(), index.end()) + 1;
 
   ObservedSeries& series = builder.series();
-  for (size_t i = headerIndex + 1; i < records.size(); ++i) {
-    const int line = records[i].line;
-    if (blank(records[i])) continue;
-    std::vector<std::string> fields;
-    for (const std::string& f : records[i].fields) fields.push_back(trim(f));
+  int firstUndated = 0;
+  std::string firstUndatedText;
+  CsvRecord record;
+  std::vector<std::string> fields;
+  while (records.next(record)) {
+    const int line = record.line;
+    if (blank(record)) continue;
+    fields.clear();
+    for (const std::string& f : record.fields) fields.push_back(trim(f));
     const size_t dateAt = static_cast<size_t>(index[0]);
     std::optional<Date> date = dateAt < fields.size() ? parseIsoDate(fields[dateAt]) : std::nullopt;
     if (!date) {
-      ++series.skipped.rowsWithoutDate;
+      if (series.skipped.rowsWithoutDate++ == 0) {
+        firstUndated = line;
+        firstUndatedText = dateAt < fields.size() ? fields[dateAt] : std::string();
+      }
       continue;
     }
     if (static_cast<int>(fields.size()) < needed)
@@ -210,7 +300,7 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
       }
       if (!parseRealField(field, 0, v) || !std::isfinite(v))
         throw inputError(source, line, "column '" + header[static_cast<size_t>(at)] + "' holds '" + field +
-                                           "', which is no number");
+                                           "', which is no number (" + kUnits + ")");
       if (std::fabs(v) >= kMissingCode) {
         ++missingCount;
         return std::nullopt;
@@ -242,6 +332,10 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
     }
     builder.add(day, line);
   }
+  if (series.days.empty() && firstUndated > 0)
+    throw inputError(source, firstUndated,
+                     "no dated row in the file: the date column holds '" + firstUndatedText +
+                         "'; dates are ISO 8601, YYYY-MM-DD (such as 2012-01-31)");
   // A humidity column with any value above 1 is in percent.
   float largest = 0.0f;
   for (const ObservedDay& d : series.days)
@@ -251,26 +345,50 @@ ObservedSeries parseCsv(const std::string& source, const std::vector<std::string
       if (d.humidity) *d.humidity = *d.humidity / 100.0f;
     series.notes.push_back("humidity column read as percent (values above 1)");
   }
-  return builder.finish(records.empty() ? 1 : records.back().line);
+  return builder.finish(std::max(records.lineNumber(), 1));
 }
 
 // --- measured daily weather records -----------------------------------------
 
-ObservedSeries parseDailyFixed(const std::string& source, const std::vector<std::string>& lines) {
+// kova writes a year too wide for its four columns (past 9999) as
+// asterisks; such a record's year follows on from the record before.
+std::optional<std::int32_t> followedYear(std::string_view field, std::optional<Date> previous, std::int32_t month,
+                                         std::int32_t day) {
+  if (field.find('*') == std::string_view::npos || !previous) return std::nullopt;
+  const bool later = month > previous->month || (month == previous->month && day > previous->day);
+  return previous->year + (later ? 0 : 1);
+}
+
+ObservedSeries parseDailyFixed(LineReader& lines) {
+  const std::string& source = lines.source();
   SeriesBuilder builder(source);
   ObservedSeries& series = builder.series();
   SkipCounts& skip = series.skipped;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int line = static_cast<int>(i) + 1;
-    if (isBlank(lines[i])) continue;
+  std::optional<Date> previous;
+  std::string text;
+  while (lines.next(text)) {
+    const int line = lines.lineNumber();
+    if (isBlank(text)) continue;
+    // A last record without its line end and shorter than a record: a file
+    // cut in the middle of a record (a run that was stopped), not a day.
+    if (!lines.lastLineEnded() && text.size() < kDailyRecordLength)
+      throw inputError(source, line,
+                       "the last record is cut short: " + std::to_string(text.size()) + " of " +
+                           std::to_string(kDailyRecordLength) +
+                           " columns and no line end (was the run that wrote it stopped?)");
     // Columns 1-50 only: the trailer record of a generated file carries the
     // station after them, and its weather fields share these columns.
-    std::string record = lines[i].substr(0, std::min<size_t>(lines[i].size(), 50));
-    record.resize(50, ' ');
+    std::string record = text.substr(0, std::min<size_t>(text.size(), kDailyRecordLength));
+    record.resize(kDailyRecordLength, ' ');
     std::int32_t y = 0, m = 0, d = 0;
     std::string_view r(record);
-    if (isBlank(r.substr(2, 12)) || !parseIntegerField(r.substr(2, 4), y) || !parseIntegerField(r.substr(6, 4), m) ||
-        !parseIntegerField(r.substr(10, 4), d) || !isCalendarDate({y, m, d})) {
+    if (isBlank(r.substr(2, 12)) || !parseIntegerField(r.substr(6, 4), m) || !parseIntegerField(r.substr(10, 4), d)) {
+      ++skip.rowsWithoutDate;
+      continue;
+    }
+    if (std::optional<std::int32_t> followed = followedYear(r.substr(2, 4), previous, m, d)) y = *followed;
+    else if (!parseIntegerField(r.substr(2, 4), y)) y = 0;
+    if (!isCalendarDate({y, m, d})) {
       ++skip.rowsWithoutDate;
       continue;
     }
@@ -314,34 +432,39 @@ ObservedSeries parseDailyFixed(const std::string& source, const std::vector<std:
       ++skip.humidity;
     day.windSpeed = positive(v[5], skip.windSpeed);
     builder.add(day, line);
+    previous = day.date;
   }
   // Generated files hold every field; fields blank throughout were not observed.
-  return builder.finish(static_cast<int>(lines.size()));
+  return builder.finish(std::max(lines.lineNumber(), 1));
 }
 
-bool looksLikeCsv(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines)
-    if (!isBlank(line)) return line.find(',') != std::string::npos;
-  return false;
+ObservedSeries parseSeries(LineReader& reader, InputFormat format) {
+  if (format == InputFormat::kDetect) {
+    // CSV when the first line that is not blank holds a comma; that line is
+    // then read again by the parser (blank lines before it are skipped).
+    std::string line;
+    format = InputFormat::kDailyFixed;
+    while (reader.next(line))
+      if (!isBlank(line)) {
+        if (line.find(',') != std::string::npos) format = InputFormat::kCsv;
+        reader.replayLast();
+        break;
+      }
+  }
+  return format == InputFormat::kCsv ? parseCsv(reader) : parseDailyFixed(reader);
 }
 
 }  // namespace
 
 ObservedSeries parseObservedSeries(const std::string& source, const std::vector<std::string>& lines,
                                    InputFormat format) {
-  if (format == InputFormat::kDetect) format = looksLikeCsv(lines) ? InputFormat::kCsv : InputFormat::kDailyFixed;
-  return format == InputFormat::kCsv ? parseCsv(source, lines) : parseDailyFixed(source, lines);
+  LineReader reader(source, lines);
+  return parseSeries(reader, format);
 }
 
 ObservedSeries readObservedSeries(const std::string& path, InputFormat format) {
-  // InputFile creates a missing file; a missing input is an error here.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw StatsError(path + ": no such file");
-  InputFile file(path);
-  std::vector<std::string> lines;
-  std::string_view record;
-  while (file.nextRecord(record)) lines.emplace_back(record);
-  return parseObservedSeries(path, lines, format);
+  LineReader reader(path);
+  return parseSeries(reader, format);
 }
 
 }  // namespace kova::stats

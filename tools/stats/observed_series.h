@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,19 +24,45 @@ Date nextDate(const Date& date);
 int daysInMonth(int year, int month);
 std::string isoDate(const Date& date);
 
+// A float that may be missing, in the four bytes of the float: a quiet NaN
+// marks it missing (the readers never take a NaN as a value). It reads as
+// std::optional<float> does; a series of millions of days keeps half the
+// bytes.
+class MaybeFloat {
+ public:
+  constexpr MaybeFloat() = default;
+  constexpr MaybeFloat(float v) : v_(v) {}  // NOLINT: a value, as optional's
+  constexpr MaybeFloat(std::nullopt_t) {}   // NOLINT
+  constexpr MaybeFloat(const std::optional<float>& v) : v_(v ? *v : kMissing) {}  // NOLINT
+  bool has_value() const { return !std::isnan(v_); }
+  explicit operator bool() const { return has_value(); }
+  const float& operator*() const { return v_; }
+  float& operator*() { return v_; }
+  float value_or(float other) const { return has_value() ? v_ : other; }
+  void reset() { v_ = kMissing; }
+  operator std::optional<float>() const { return has_value() ? std::optional<float>(v_) : std::nullopt; }  // NOLINT
+  bool operator==(const MaybeFloat& o) const { return has_value() == o.has_value() && (!has_value() || v_ == o.v_); }
+
+ private:
+  static constexpr float kMissing = std::numeric_limits<float>::quiet_NaN();
+  float v_ = kMissing;
+};
+
 // One observed day. A value that the source left out, or marked missing,
 // is empty; it is never read as 0.
 struct ObservedDay {
   Date date;
-  std::optional<float> precipitation;  // mm
-  std::optional<float> tmax;           // degrees Celsius
-  std::optional<float> tmin;           // degrees Celsius
-  std::optional<float> windSpeed;      // m/s
-  std::optional<float> radiation;      // in the source's units
-  std::optional<float> humidity;       // relative humidity, fraction
-  std::optional<float> dewPoint;       // degrees Celsius
-  std::optional<float> windDirection;  // degrees clockwise from north
+  MaybeFloat precipitation;  // mm
+  MaybeFloat tmax;           // degrees Celsius
+  MaybeFloat tmin;           // degrees Celsius
+  MaybeFloat windSpeed;      // m/s
+  MaybeFloat radiation;      // in the source's units
+  MaybeFloat humidity;       // relative humidity, fraction
+  MaybeFloat dewPoint;       // degrees Celsius
+  MaybeFloat windDirection;  // degrees clockwise from north
 };
+// What a series keeps per day: the reason the readers stream their input.
+static_assert(sizeof(ObservedDay) <= 48);
 
 // What a reader skipped: rows that hold no date and values marked missing.
 struct SkipCounts {
@@ -48,10 +77,12 @@ struct SkipCounts {
 };
 
 // An observed daily series in date order, without duplicate dates; days may
-// be absent (gaps).
+// be absent (gaps). The days are a deque: it grows by blocks, without the
+// doubling copies of a vector, so a long series takes its days' bytes and
+// little more.
 struct ObservedSeries {
   std::string source;  // the file it was read from
-  std::vector<ObservedDay> days;
+  std::deque<ObservedDay> days;
   SkipCounts skipped;
   bool hasRadiation = false;
   bool hasHumidity = false;
@@ -66,9 +97,12 @@ enum class InputFormat {
   kDailyFixed,  // measured daily weather records (2X,3I4,6F6.0), .DLY files too
 };
 
-// Reads a whole series. Throws StatsError naming the file and line for input
-// that cannot be taken as a series (a field that is no number, a missing
-// required column, dates out of order, no dated row at all).
+// Reads a whole series, line by line: only the days are kept. Throws
+// StatsError naming the file and line for input that cannot be taken as a
+// series (a field that is no number, a missing required column, dates out
+// of order, no dated row at all, a record longer than
+// LineReader::kMaxLineLength, a quoted field that never closes, a last
+// record of the daily layout cut short without its line end).
 ObservedSeries readObservedSeries(const std::string& path, InputFormat format = InputFormat::kDetect);
 
 // The same from lines already in memory; `source` names them in errors.

@@ -55,6 +55,8 @@ float parseNumber(const std::string& source, int line, const std::string& column
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
     throw inputError(source, line, column + " is not a number: '" + text + "'");
   if (factor && !(v > 0.0)) throw inputError(source, line, column + " must be above 0, not " + text);
+  if (!std::isfinite(static_cast<float>(v)))
+    throw inputError(source, line, column + " of " + text + " is too large for a 32-bit real");
   if (!factor && std::fabs(v) > 100.0) throw inputError(source, line, column + " of " + text + " C is out of range");
   return static_cast<float>(v);
 }
@@ -220,6 +222,17 @@ StatisticsFile applyClimateChange(const StatisticsFile& in, const ClimateChange&
     out.line(kRainSdLine)[m] = in.line(kRainSdLine)[m] * amountFactor;
     if (halfHourMm) out.line(kHalfHourRainLine)[m] = in.line(kHalfHourRainLine)[m] * amountFactor;
   }
+  // A change too large for the file: a value that is no finite number, or
+  // one wider than its 10 columns, would be refused by kova.
+  for (int n = StatisticsFile::kFirstLine; n <= StatisticsFile::kLastLine; ++n)
+    for (int m = 1; m <= 12; ++m) {
+      const float v = out.line(n)[m];
+      if (!std::isfinite(v) || std::fabs(v) >= kLargestWritableValue) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+        fail(n, m, std::string("the change makes the value ") + text + ", which the statistics file cannot hold");
+      }
+    }
   if (dewPoints && !(largest(out.line(kHumidityLine)) > 1.0f))
     throw inputError(source, kHumidityLine,
                      "the changed dew points are all 1 C or below and would be read as relative humidity");

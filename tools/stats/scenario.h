@@ -50,10 +50,12 @@ ClimateChange readClimateChange(const std::string& path);
 // - the mean amount per wet day follows (precipitation factor over wet-day
 //   factor), and the wet-day standard deviation and a half-hour rainfall
 //   line in mm scale with it; the skew stays.
-// Throws StatsError (naming `source`) when a change cannot be expressed:
-// a month wet on every day, or a line whose kind kova decides from its
+// Throws StatsError (naming `source`, the line and the month) when a change
+// cannot be expressed: a value that is not finite or does not fit its
+// 10 columns (below kLargestWritableValue), a month wet on every day, or a line whose kind kova decides from its
 // values (extremes or deviations, dew points or fractions, mm or fractions)
 // would be read as the other kind. `warnings` gets changes that cannot act.
+inline constexpr float kLargestWritableValue = 1e9f;
 StatisticsFile applyClimateChange(const StatisticsFile& statistics, const ClimateChange& change,
                                   const std::string& source, std::vector<std::string>& warnings);
 

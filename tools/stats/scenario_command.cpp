@@ -1,5 +1,6 @@
 // kova-stats scenario: a statistics file under a changed climate, or a grid
 // of them with a working directory that runs them all.
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -74,6 +75,9 @@ std::vector<float> parseList(const std::string& option, const std::string& text,
   while (std::getline(items, item, ',')) {
     double v = parseRealOption(option, item);
     if (factor && !(v > 0.0)) throw UsageError(option + " takes factors above 0, not " + item);
+    if (!std::isfinite(static_cast<float>(v))) throw UsageError(option + " " + item + " is too large for a 32-bit real");
+    if (!factor && std::fabs(v) > 100.0)
+      throw UsageError(option + " " + item + " C is out of range (at most 100 C either way)");
     values.push_back(static_cast<float>(v));
   }
   if (values.empty()) throw UsageError(option + " needs at least one value");
@@ -175,11 +179,11 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
-  std::error_code ec;
-  std::filesystem::create_directories(o.output, ec);
-  if (ec) throw StatsError(o.output + ": cannot create directory (" + ec.message() + ")");
   auto target = [&](const std::string& name) { return (std::filesystem::path(o.output) / name).string(); };
 
+  // Every scenario is made before the first file is written, so that one
+  // that cannot be leaves the directory as it was.
+  std::vector<std::pair<std::string, std::string>> statisticsFiles;
   std::vector<ListEntry> statisticsList;
   std::vector<RunEntry> runs;
   std::string table = "run,statistics_file,tmax_delta,tmin_delta,precipitation_factor,wet_days_factor,temperature_sd_factor\n";
@@ -196,17 +200,29 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
             for (MonthChange& c : change.months)
               c = {tx, g.sameTemperatureDelta ? tx : tn, pf, wf, sf};
             std::vector<std::string> warnings;
-            StatisticsFile changed = applyClimateChange(in, change, o.input, warnings);
+            StatisticsFile changed;
+            try {
+              changed = applyClimateChange(in, change, o.input, warnings);
+            } catch (const StatsError& e) {
+              throw StatsError(std::string(e.what()) + " (grid run " + name + ": tmax delta " + number(tx) +
+                               ", tmin delta " + number(g.sameTemperatureDelta ? tx : tn) + ", precipitation factor " +
+                               number(pf) + ", wet-days factor " + number(wf) + ", temperature sd factor " +
+                               number(sf) + ")");
+            }
             if (index == 1) printWarnings(o.input, warnings, err);
             changed.header2 = "SCENARIO " + std::string(name) + " OF " + fileName(o.input) + ": " + describeChange(change);
             const std::string file = std::string(name) + ".STA";
-            writeFileAtomically(target(file), formatStatistics(changed));
+            statisticsFiles.push_back({file, formatStatistics(changed)});
             statisticsList.push_back({index, file});
             runs.push_back({name, 1, index, 1});
             table += std::string(name) + "," + file + "," + number(tx) + "," +
                      number(g.sameTemperatureDelta ? tx : tn) + "," + number(pf) + "," + number(wf) + "," +
                      number(sf) + "\n";
           }
+  std::error_code ec;
+  std::filesystem::create_directories(o.output, ec);
+  if (ec) throw StatsError(o.output + ": cannot create directory (" + ec.message() + ")", ExitStatus::kSystemFailure);
+  for (const auto& [file, text] : statisticsFiles) writeFileAtomically(target(file), text);
   writeFileAtomically(target(siteName), siteText);
   if (!dailyName.empty()) writeFileAtomically(target(dailyName), dailyText);
   writeFileAtomically(target(windName), windText);

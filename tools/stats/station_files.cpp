@@ -1,8 +1,5 @@
 #include "tools/stats/station_files.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "textio/layout.h"
 #include "tools/stats/stats_error.h"
@@ -88,49 +85,6 @@ std::string formatWindFile(const MonthlySummary& s, const std::string& stationNa
   for (int m = 1; m <= 12; ++m) equal[m] = 100.0f / static_cast<float>(kDirectionClasses);
   for (const MonthlyField& f : s.direction) appendMonthly(out, directions ? f : equal, kWidth, kDecimals);
   return out;
-}
-
-void writeFileAtomically(const std::string& path, const std::string& content) {
-  std::error_code status;
-  const std::filesystem::file_status existing = std::filesystem::status(path, status);
-  if (std::filesystem::is_directory(existing)) throw StatsError(path + ": is a directory");
-  if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing)) {
-    // A device or a pipe (such as /dev/null) is written as it is: renaming a
-    // file over it would replace it.
-    std::ofstream file(path, std::ios::binary);
-    if (file) file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    if (!file) throw StatsError(path + ": cannot write file");
-    return;
-  }
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) throw StatsError(path + ": cannot create file");
-    file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    file.close();
-    if (!file) {
-      std::remove(temporary.c_str());
-      throw StatsError(path + ": cannot write file");
-    }
-  }
-  replaceWithTemporary(temporary, path);
-}
-
-void replaceWithTemporary(const std::string& temporary, const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    throw StatsError(path + ": cannot write file (" + ec.message() + ")");
-  }
-}
-
-void refuseSpecialTarget(const std::string& path) {
-  std::error_code status;
-  const std::filesystem::file_status existing = std::filesystem::status(path, status);
-  if (std::filesystem::exists(existing) && !std::filesystem::is_regular_file(existing))
-    throw StatsError(path + ": not a regular file");
 }
 
 }  // namespace kova::stats

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/stats/monthly_summary.h"
+#include "tools/stats/staged_output.h"
 
 namespace kova::stats {
 
@@ -32,18 +33,5 @@ int fillMissingWind(MonthlySummary& summary);
 // sixteen direction lines (12F6.2). Without direction data every class gets
 // 6.25 percent and the second header line says so.
 std::string formatWindFile(const MonthlySummary& summary, const std::string& stationName);
-
-// Writes `content` to `path` through a temporary file renamed into place, so
-// a failure leaves no partial file. Throws StatsError naming the file.
-void writeFileAtomically(const std::string& path, const std::string& content);
-
-// Puts a finished `temporary` file in the place of `path`; on failure the
-// temporary is removed and the error names `path`. REQUIRES: `path` is not
-// a directory, device or pipe (see refuseSpecialTarget).
-void replaceWithTemporary(const std::string& temporary, const std::string& path);
-
-// Stops with an error when `path` exists and is not a regular file: a
-// rename over it would replace a device such as /dev/null.
-void refuseSpecialTarget(const std::string& path);
 
 }  // namespace kova::stats

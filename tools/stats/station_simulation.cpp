@@ -67,7 +67,6 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
   prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles);
   ObservedSeries series;
   series.source = "simulation";
-  series.days.reserve(static_cast<size_t>(std::max(run.years, 0)) * 366u);
   SeriesSink sink(series);
   runDailyLoop(*state, run, nullptr, sink);
   return series;

@@ -69,9 +69,26 @@ void maximaSeries(std::vector<PlotSeries>& series, const AnnualMaxima& m, double
   }
 }
 
+// The return-period axis: 1.25 to 200 years, widened to take the smallest
+// and the largest maximum of either series, so that every one is drawn (300
+// generated years put the largest near 540 years).
+std::pair<double, double> returnPeriodAxis(const ValidationResults& r) {
+  double uLow = gumbelReducedVariate(1.25), uHigh = gumbelReducedVariate(200.0);
+  for (const AnnualMaxima* m : {&r.observedMaxima, &r.generatedMaxima}) {
+    if (m->maxima.empty()) continue;
+    const std::vector<double> periods = gringortenReturnPeriods(static_cast<long>(m->maxima.size()));
+    const double largest = gumbelReducedVariate(periods.front()), smallest = gumbelReducedVariate(periods.back());
+    // A margin of a twentieth of the span keeps the outermost markers inside.
+    const double margin = 0.05 * (largest - smallest) + 0.1;
+    uHigh = std::max(uHigh, largest + margin);
+    uLow = std::min(uLow, smallest - margin);
+  }
+  return {uLow, uHigh};
+}
+
 void maximaPanel(std::string& svg, const ValidationResults& r, double left, double top, double width,
                  double height) {
-  const double uLow = gumbelReducedVariate(1.25), uHigh = gumbelReducedVariate(200.0);
+  const auto [uLow, uHigh] = returnPeriodAxis(r);
   std::vector<PlotSeries> series;
   maximaSeries(series, r.observedMaxima, uLow, uHigh, kObservedColour, false, true);
   maximaSeries(series, r.generatedMaxima, uLow, uHigh, kGeneratedColour, true, false);
@@ -83,8 +100,8 @@ void maximaPanel(std::string& svg, const ValidationResults& r, double left, doub
     }
   Panel panel{left, top, width, height, "Annual maxima", "daily precipitation, mm; Gumbel fits as lines",
               "return period, years", uLow, uHigh, 0.0, 0.0, {}, {}};
-  for (double t : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
-    panel.xTicks.emplace_back(gumbelReducedVariate(t), fixed(t, 0));
+  for (double t : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0})
+    if (gumbelReducedVariate(t) <= uHigh) panel.xTicks.emplace_back(gumbelReducedVariate(t), fixed(t, 0));
   if (low <= high) {
     Axis axis = niceAxis(std::max(0.0, low), high);
     panel.yLow = axis.low;
