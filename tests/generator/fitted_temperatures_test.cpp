@@ -84,7 +84,7 @@ Moments momentsOf(const std::vector<Day>& days, bool wet, F value) {
   long n = 0;
   for (const auto& d : days)
     if (d.wet == wet) {
-      const double v = value(d);
+      const double v = double(value(d));
       s += v, ss += v * v, ++n;
     }
   const double mean = s / n;
@@ -119,7 +119,8 @@ TEST_F(FittedTemperaturesTest, ResidualsHaveTheFittedCorrelations) {
   auto correlation = [&](int i, int j, int lag) {
     double sxy = 0, sxx = 0, syy = 0;
     for (size_t t = static_cast<size_t>(lag); t < days.size(); ++t) {
-      const double x = days[t].residual[static_cast<size_t>(i)], y = days[t - static_cast<size_t>(lag)].residual[static_cast<size_t>(j)];
+      const double x = double(days[t].residual[static_cast<size_t>(i)]);
+      const double y = double(days[t - static_cast<size_t>(lag)].residual[static_cast<size_t>(j)]);
       sxy += x * y, sxx += x * x, syy += y * y;
     }
     return sxy / std::sqrt(sxx * syy);

@@ -38,7 +38,7 @@ InterpolationWeight weightOf(const Date& date) {
 
 double blend(const MonthlyValues& x, const InterpolationWeight& w) {
   const float a = static_cast<float>(w.weight), b = static_cast<float>(30 - w.weight);
-  return (x[w.month] * a + x[w.other] * b) / 30.0f;
+  return double((x[w.month] * a + x[w.other] * b) / 30.0f);
 }
 
 // One monthly value of a state and of all days, with the days behind it.
@@ -198,8 +198,8 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
   for (const ObservedDay& d : series.days) {
     if (!usable(d)) continue;
     const size_t m = static_cast<size_t>(d.date.month - 1);
-    (isWet(d) ? xw : xd)[m].add(*d.tmax);
-    (isWet(d) ? nw : nd)[m].add(*d.tmin);
+    (isWet(d) ? xw : xd)[m].add(double(*d.tmax));
+    (isWet(d) ? nw : nd)[m].add(double(*d.tmin));
   }
   for (size_t m = 0; m < 12; ++m) {
     auto se = [](const Sums& s) { return s.n > 1 ? std::sqrt(s.variance() / s.n) : 0.0; };
@@ -219,7 +219,7 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
     double largest = 0;
     std::array<Sums, 12> r;
     for (const ObservedDay& d : series.days)
-      if (d.radiation) r[static_cast<size_t>(d.date.month - 1)].add(*d.radiation);
+      if (d.radiation) r[static_cast<size_t>(d.date.month - 1)].add(double(*d.radiation));
     for (const Sums& s : r)
       if (s.n > 0) largest = std::max(largest, s.mean());
     radiationScale = largest > 100.0 ? 0.04184 : 1.0;  // langleys, as kova reads the statistics file
@@ -261,12 +261,11 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
   const ResidualCorrelations generic = genericCorrelations();
   std::array<ResidualCorrelations, kModelSeasons> seasons{};
   for (int s = 0; s < kModelSeasons; ++s) {
-    double s0[3][3] = {}, s1[3][3] = {}, n0 = 0, n1 = 0;
+    double s0[3][3] = {}, s1[3][3] = {}, n1 = 0;
     double sq0[3] = {}, sqToday[3] = {}, sqYesterday[3] = {};
     for (size_t t = 0; t < residuals.size(); ++t) {
       const Residual& r = residuals[t];
       if (!r.ok || seasonOfCalendarMonth(r.date.month) != s || (variables == 3 && !r.hasRadiation)) continue;
-      n0 += 1;
       for (int i = 0; i < variables; ++i) {
         sq0[i] += r.z[i] * r.z[i];
         for (int j = 0; j < variables; ++j) s0[i][j] += r.z[i] * r.z[j];
@@ -290,8 +289,8 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
           c0[i][j] = i == j ? 1.0 : s0[i][j] / std::sqrt(sq0[i] * sq0[j]);
           c1[i][j] = s1[i][j] / std::sqrt(sqToday[i] * sqYesterday[j]);
         } else {
-          c0[i][j] = generic.lag0[i][j];
-          c1[i][j] = generic.lag1[i][j];
+          c0[i][j] = double(generic.lag0[i][j]);
+          c1[i][j] = double(generic.lag1[i][j]);
         }
       }
     seasons[static_cast<size_t>(s)] = {toMatrix(c0), toMatrix(c1)};
