@@ -17,6 +17,7 @@
 #include "inputs/run_record.h"
 #include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
+#include "inputs/station_model_file.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "reports/accumulators.h"
@@ -41,7 +42,7 @@ struct Program {
   InputFile runControl;
   InputFile fileList;
   InputFile siteList, statisticsList, windList;
-  InputFile site, dailyWeather, statistics, wind;
+  InputFile site, dailyWeather, statistics, wind, stationModel;
   RunOutputs outputs;
 
   RunRecord record;
@@ -118,8 +119,11 @@ std::vector<PlannedInput> plannedInputs(Program& p) {
 
     if (std::optional<ListedName> statistics =
             chooseStationFile(p.statisticsList, statisticsPick(p.record.statisticsNumber), p.record.statisticsNumber,
-                              station.latitude, station.longitude, p.statisticsFileName))
+                              station.latitude, station.longitude, p.statisticsFileName)) {
       add("monthly statistics file", trimmedName(statistics->name));
+      const std::string model = stationModelFileName(trimmedName(statistics->name));
+      if (p.files.identify(model)) add("station model file", model);
+    }
     if (std::optional<ListedName> wind = chooseStationFile(p.windList, windPick(p.record.windNumber),
                                                            p.record.windNumber, station.latitude, station.longitude,
                                                            p.windFileName))
@@ -205,6 +209,18 @@ void chooseRealization(Program& p) {
                            " generator cycles: a realization replaces the cycles, give one or the other");
 }
 
+// The opt-in fitted model: a station model file beside the statistics file.
+// Its repairs of inconsistent correlations are shown as warnings.
+void readStationModelIfAny(Program& p) {
+  const std::string name = stationModelFileName(trimmedName(p.statisticsFileName->name));
+  if (!p.files.identify(name)) return;
+  p.stationModel.open(name, p.files);
+  p.state.station.model = readStationModel(p.stationModel);
+  for (const StationModelNotes::Repair& repair : correlationRepairs(*p.state.station.model))
+    writeWarning(p.console, Stop::atLine(ExitStatus::kSuccess, name, static_cast<int>(repair.line), repair.what).message());
+  p.stationModel.close();
+}
+
 // Resets everything a run owns before any station input is read.
 void resetRun(Program& p) {
   p.state.station = StationParameters();
@@ -258,6 +274,7 @@ void makeRun(Program& p) {
   p.statistics.open(trimmedName(p.statisticsFileName->name), p.files,
                     namedByList(p.statisticsList, *p.statisticsFileName, "monthly statistics file"));
   readMonthlyStatistics(p.statistics, station);
+  readStationModelIfAny(p);
   writeGeneralInformationRun(summary, p.run, station);
 
   chooseWindFile(p);

@@ -1,9 +1,11 @@
 #include "generator/daily_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "generator/day_parameter_table.h"
 #include "generator/erosivity_snow.h"
+#include "generator/fitted_temperatures.h"
 #include "generator/humidity.h"
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
@@ -24,7 +26,9 @@ class DailySimulation {
         measured_(measured),
         sink_(sink),
         solarYear_(state.station.latitudeTerms),
-        dayParameters_(state.station) {}
+        dayParameters_(state.station) {
+    if (station_.model) fitted_.emplace(*station_.model);
+  }
 
   void run() {
     resetRunState(s_);
@@ -53,8 +57,8 @@ class DailySimulation {
  private:
   void simulateDay(int d, int last) {
     clock_.dayOfMonth = dayOfMonthOf(d, clock_.month, clock_.leapFree);
-    const InterpolationWeight weight = interpolationWeightOf(d, last, clock_.leapFree, searchMonth_);
-    s_.day = dayParameters_.of(weight, w_.wetState);
+    weight_ = interpolationWeightOf(d, last, clock_.leapFree, searchMonth_);
+    s_.day = dayParameters_.of(weight_, w_.wetState);
     w_.recordedPrecipitation = 0.0f;
     w_.snowfall = 0.0f;
     w_.ei = 0.0f;
@@ -84,15 +88,30 @@ class DailySimulation {
   }
 
   void updateResiduals() {
+    if (fitted_) {
+      fitted_->updateResiduals(s_.residuals, fittedDay_, s_.day, weight_, station_, clock_.month, w_.precipitation,
+                               s_.streams, s_.residualNormal);
+      return;
+    }
     kova::updateResiduals(s_.residuals, s_.day, station_, clock_.month, w_.precipitation, s_.streams,
                           s_.residualNormal);
+  }
+  // The day's parameters of the temperature draws: the fitted model's for
+  // the day's wet state, where the station has one.
+  const DayParameters& temperatureDay() const { return fitted_ ? fittedDay_ : s_.day; }
+  void generateRadiation() {
+    if (fitted_ && fitted_->fitsRadiation()) {
+      fitted_->generateRadiation(s_.residuals, w_);
+      return;
+    }
+    kova::generateRadiation(s_.residuals, w_);
   }
 
   void generateDay() {
     generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
     updateResiduals();
-    generateTemperatures(s_.residuals, s_.day, w_);
-    generateRadiation(s_.residuals, w_);
+    generateTemperatures(s_.residuals, temperatureDay(), w_);
+    generateRadiation();
     generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
     generateWindSpeed(station_, clock_.month, s_.streams, w_);
   }
@@ -128,14 +147,14 @@ class DailySimulation {
     }
     if (!station_.measures(MeasuredVariable::kTemperatures) || w_.tmin >= w_.tmax) {
       updateResiduals();
-      generateTemperatures(s_.residuals, s_.day, w_);
+      generateTemperatures(s_.residuals, temperatureDay(), w_);
     } else if (w_.tmax > 98.0f || w_.tmin > 98.0f) {
       updateResiduals();
-      completeTemperature(s_.residuals, s_.day, w_);
+      completeTemperature(s_.residuals, temperatureDay(), w_);
     }
     if (w_.radiation < 1e-5f || w_.radiation > 900.0f || !station_.measures(MeasuredVariable::kRadiation)) {
       updateResiduals();
-      generateRadiation(s_.residuals, w_);
+      generateRadiation();
     }
     const float rh = w_.relativeHumidity;
     if (rh < 0.0f || rh > 1.0f || (w_.humidityIsDewPoint && rh < 900.0f)) {
@@ -162,6 +181,9 @@ class DailySimulation {
   DayParameterTable dayParameters_;
   HumidityBoundsMemo humidityBounds_;
   int searchMonth_ = 1;
+  InterpolationWeight weight_{1, 12, 0};  // of the day being simulated
+  std::optional<FittedTemperatures> fitted_;
+  DayParameters fittedDay_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "inputs/run_record.h"
 #include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
+#include "inputs/station_model_file.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "textio/layout.h"
@@ -294,6 +295,38 @@ class Checker {
     }
   }
 
+  // The opt-in station model file beside the statistics file: its entries,
+  // the repairs of its correlations (warnings) and what a run stops at.
+  void checkStationModel(const std::string& name) {
+    std::error_code ignored;
+    if (!fs::exists(dir_ / name, ignored)) {
+      note("  no station model file " + name + ": the generic temperature and radiation model");
+      return;
+    }
+    if (!present(name, "")) return;
+    note("  station model file " + name + " (the fitted model)");
+    if (!firstLook(name)) return;
+    StationModelNotes notes;
+    try {
+      InputFile file((dir_ / name).string());
+      readStationModel(file, &notes);
+    } catch (const Stop& stop) {
+      // "DIR/NAME, line N: what" -> where "NAME, line N", what.
+      const std::string& m = stop.message();
+      const size_t line = m.find(", line ");
+      const size_t colon = m.find(": ", line == std::string::npos ? 0 : line);
+      if (line != std::string::npos && colon != std::string::npos) {
+        error(name + m.substr(line, colon - line), m.substr(colon + 2));
+      } else {
+        error(name, m);
+      }
+      return;
+    }
+    for (const std::string& entry : notes.entries) note("  " + name + ", " + entry);
+    for (const StationModelNotes::Repair& repair : notes.repairs)
+      warn(name + ", line " + std::to_string(repair.line), repair.what);
+  }
+
   void checkWind(const std::string& name) {
     if (!firstLook(name)) return;
     const std::vector<std::string> lines = linesOf(name);
@@ -390,6 +423,7 @@ class Checker {
     } else if (const std::string name = trimmedName(statisticsFile_->name); present(name, statisticsList_)) {
       note("  statistics file " + name);
       checkStatistics(name);
+      checkStationModel(stationModelFileName(name));
     }
 
     const StationPick wind = windPick(record.windNumber);

@@ -3,19 +3,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "records/latitude_terms.h"
 #include "records/measured_variable.h"
 #include "records/monthly_values.h"
 #include "records/one_based.h"
+#include "records/station_model.h"
 #include "records/wet_state.h"
 
 namespace kova {
 
 // Everything the generator knows about one station during a run. Filled in
-// four stages, always in this order: the site values of the site file, the
+// four stages, always in this order (and a fifth, opt-in one): the site values of the site file, the
 // monthly statistics file, the derived values and corrections of the
-// parameter preparation, and the wind values of the wind file. The daily
+// parameter preparation, the wind values of the wind file, and the station model file
+// beside the statistics file where there is one. The daily
 // simulation only reads it. Monthly fields are indexed by month 1..12.
 struct StationParameters {
   // Site values (site coordinates line).
@@ -60,6 +63,9 @@ struct StationParameters {
   // Wind values.
   MonthlyValues WSPD, windScale;
   float annualMeanWSPD = 0.0f;
+
+  // The fitted model of the station model file, when the station has one.
+  std::optional<StationModel> model;
 };
 
 }  // namespace kova

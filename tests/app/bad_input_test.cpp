@@ -191,6 +191,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string::npos);
                        EXPECT_NE(dir.read("FARM1.OUT").find("SUMMARY TABLE"), std::string::npos);
                      }},
+        // ---- the opt-in station model file beside the statistics file
+        BadInputCase{"stationModelWithoutHeader", {write("STATS1.DAT.FIT", "TMAX-WET 1 2 3\r\n")}, 2,
+                     "kova: STATS1\\.DAT\\.FIT, line 1: not a station model file: the first line is not "
+                     "'KOVA STATION MODEL 1'\n"},
+        BadInputCase{"stationModelInPart",
+                     {write("STATS1.DAT.FIT", crlf({"KOVA STATION MODEL 1", "RAD-WET 1 1 1 1 1 1 1 1 1 1 1 1"}))},
+                     2,
+                     "kova: STATS1\\.DAT\\.FIT, line 2: the radiation entries are given in part: RAD-DRY is "
+                     "missing \\(a group is given whole or not at all\\)\n"},
+        BadInputCase{"stationModelIsADirectory", {directory("STATS1.DAT.FIT")}, 2,
+                     "kova: STATS1\\.DAT\\.FIT: cannot open: Is a directory\n"},
+        // Inconsistent correlations are repaired, said once for each run, and the runs are made.
+        BadInputCase{"stationModelRepaired",
+                     {write("STATS1.DAT.FIT",
+                            crlf({"KOVA STATION MODEL 1", "LAG0 DJF 1 0.95 0.9 0.95 1 -0.9 0.9 -0.9 1",
+                                  "LAG1 DJF 0 0 0 0 0 0 0 0 0", "LAG0 MAM 1 0 0 0 1 0 0 0 1",
+                                  "LAG1 MAM 0 0 0 0 0 0 0 0 0", "LAG0 JJA 1 0 0 0 1 0 0 0 1",
+                                  "LAG1 JJA 0 0 0 0 0 0 0 0 0", "LAG0 SON 1 0 0 0 1 0 0 0 1",
+                                  "LAG1 SON 0 0 0 0 0 0 0 0 0"})),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'STOP' 0 0 0"}))},
+                     0,
+                     "kova: STATS1\\.DAT\\.FIT, line 2: season DJF: the correlations are inconsistent and are "
+                     "repaired: lag-0 matrix not positive definite, shrunk by [0-9.]+ towards the identity\n",
+                     firstRunOutputsExist},
         BadInputCase{"missingStatisticsList", {remove("STATS.LST")}, 2,
                      "kova: KOVAFILE\\.DAT, line 2: cannot open statistics list STATS\\.LST: "
                      "No such file or directory\n",

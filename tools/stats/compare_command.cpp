@@ -7,6 +7,7 @@
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
+#include "tools/stats/temperature_statistics.h"
 #include "tools/stats/validation_report.h"
 
 namespace kova::stats {
@@ -85,9 +86,12 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::vector<ComparedQuantity> quantities = compareSummaries(a, b);
   ValidationResults validation = validateSeries(observed, generated);
   std::string observedName = describe(observed, a), generatedName = describe(generated, b);
-  std::string csv = formatComparisonCsv(quantities) + formatValidationCsvRows(validation);
+  const TemperatureComparison temperatures = compareTemperatures(observed, generated);
+  std::string csv =
+      formatComparisonCsv(quantities) + formatValidationCsvRows(validation) + formatTemperatureCsvRows(temperatures);
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
-  report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation);
+  report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
+         << formatTemperatureReport(temperatures);
   // Every output is complete before the first is written.
   std::vector<std::string> written;
   if (o.reportFile.empty()) {

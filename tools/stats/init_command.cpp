@@ -10,6 +10,8 @@
 
 #include "tools/stats/calibration.h"
 #include "tools/stats/ensemble.h"
+#include "tools/stats/fitted_model.h"
+#include "inputs/station_model_file.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/station_simulation.h"
@@ -27,6 +29,7 @@ constexpr const char* kInitUsage = R"(usage: kova-stats init DIR --observed FILE
                         [--begin-year YYYY] [--run NAME] [--no-calibrate]
                         [--cycles N] [--calibration-years N]
                         [--calibration-cycles N] [--members N] [--force]
+                        [--model generic|fitted]
 
 Writes a working directory for kova from an observed daily series: the run
 control file KOVARUN.DAT (one run and the terminating record), the file-list
@@ -67,6 +70,14 @@ Options:
                          then replaced)
   --force                write into DIR although it holds files (files of
                          the same names are replaced, others stay)
+  --model fitted         also fit the station model file STATION.STA.FIT:
+                         Tmax, Tmin (and radiation, when observed) by month
+                         on wet and on dry days, and the seasonal lag-0 and
+                         lag-1 correlations of their residuals; below 10
+                         years of record every monthly row is smoothed to
+                         two annual harmonics. The calibration simulates
+                         with it. `--model generic` (the default) writes no
+                         such file and leaves kova's model as it is.
 )";
 
 struct InitOptions {
@@ -82,6 +93,7 @@ struct InitOptions {
   int cycles = 0;
   int calibrationCycles = 1;
   int members = 0;
+  bool fittedModel = false;
   SeriesOptions series;
 };
 
@@ -111,6 +123,11 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
     else if (a == "--cycles") o.cycles = parseWholeOption(a, cursor.value(a), 0);
     else if (a == "--calibration-cycles") o.calibrationCycles = parseWholeOption(a, cursor.value(a), 0);
     else if (a == "--members") o.members = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--model") {
+      const std::string model = cursor.value(a);
+      if (model != "fitted" && model != "generic") throw UsageError("--model is generic or fitted, not '" + model + "'");
+      o.fittedModel = model == "fitted";
+    }
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
@@ -250,9 +267,25 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   const std::string wind = formatWindFile(observed, *o.name);
   StatisticsFileOptions statisticsOptions;
   std::string statistics = formatStatisticsFile(observed, *o.name);
+  std::string stationModel;
+  if (o.fittedModel) {
+    const StationModelFit fit = fitStationModel(series);
+    stationModel = formatStationModelFile(fit, *o.name);
+    out << "\nfitted station model: " << fit.years << " years;";
+    for (const std::string& note : fit.notes) out << "\n  " << note;
+    out << "\n  standard errors of the monthly mean Tmax on wet / dry days, C:";
+    for (size_t m = 0; m < 12; ++m) {
+      char text[40];
+      std::snprintf(text, sizeof text, " %.2f/%.2f", fit.tmaxWetMeanError[m], fit.tmaxDryMeanError[m]);
+      out << text;
+    }
+    out << "\n";
+  }
 
   if (o.calibrate) {
     const fs::path at = staging.path();
+    if (o.fittedModel)
+      writeFileAtomically(stationModelFileName((at / kStatisticsFileName).string()), stationModel);
     writeFileAtomically((at / kSiteFileName).string(), formatSiteFile(setup));
     writeFileAtomically((at / kWindFileName).string(), wind);
     const StationFiles files{(at / kSiteFileName).string(), (at / kStatisticsFileName).string(),
@@ -309,7 +342,8 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);
   }
 
-  const std::vector<WorkingDirectoryFile> files = formatWorkingDirectory(setup, statistics, wind);
+  std::vector<WorkingDirectoryFile> files = formatWorkingDirectory(setup, statistics, wind);
+  if (o.fittedModel) files.push_back({stationModelFileName(kStatisticsFileName), stationModel});
   if (newDirectory) {
     // Everything lands at once: the finished scratch directory becomes DIR.
     for (const WorkingDirectoryFile& f : files) writeFileAtomically((staging.path() / f.name).string(), f.content);

@@ -1,6 +1,7 @@
 #include "tools/stats/station_simulation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "app/floating_point_mode.h"
@@ -8,6 +9,7 @@
 #include "generator/parameter_preparation.h"
 #include "inputs/site_lines.h"
 #include "inputs/monthly_statistics.h"
+#include "inputs/station_model_file.h"
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "textio/text_file.h"
@@ -59,6 +61,10 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
 
   InputFile statistics(files.statistics);
   readMonthlyStatistics(statistics, station);
+  if (std::filesystem::exists(stationModelFileName(files.statistics))) {
+    InputFile model(stationModelFileName(files.statistics));
+    station.model = readStationModel(model);
+  }
   InputFile wind;
   openWindFile(wind, files.wind);
   prepareParameters(station, 0, leapFree, state->streams, state->rainNormal);

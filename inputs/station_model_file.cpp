@@ -1,0 +1,268 @@
+#include "inputs/station_model_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <span>
+
+#include "records/residual_dependence.h"
+
+namespace kova {
+namespace {
+
+constexpr const char* kSeasonNames[kModelSeasons] = {"DJF", "MAM", "JJA", "SON"};
+constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                       "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// Written correlations are rounded: a lag-0 matrix may miss symmetry and its
+// unit diagonal by this much.
+constexpr float kRoundingSlack = 5e-4f;
+
+enum class Group { kTemperatures, kRadiation, kCorrelations };
+const char* groupName(Group g) {
+  switch (g) {
+    case Group::kTemperatures: return "temperature";
+    case Group::kRadiation: return "radiation";
+    case Group::kCorrelations: return "correlation";
+  }
+  return "";
+}
+
+// The monthly entries: where each goes, and whether it is a deviation.
+enum class Variable { kTmax, kTmin, kRadiation };
+struct MonthlyEntry {
+  const char* keyword;
+  Variable variable;
+  MonthlyValues WetDryMoments::*field;
+  bool deviation;
+};
+constexpr MonthlyEntry kMonthlyEntries[] = {
+    {"TMAX-WET", Variable::kTmax, &WetDryMoments::wetMean, false},
+    {"TMAX-DRY", Variable::kTmax, &WetDryMoments::dryMean, false},
+    {"SDMX-WET", Variable::kTmax, &WetDryMoments::wetStdDev, true},
+    {"SDMX-DRY", Variable::kTmax, &WetDryMoments::dryStdDev, true},
+    {"TMIN-WET", Variable::kTmin, &WetDryMoments::wetMean, false},
+    {"TMIN-DRY", Variable::kTmin, &WetDryMoments::dryMean, false},
+    {"SDMN-WET", Variable::kTmin, &WetDryMoments::wetStdDev, true},
+    {"SDMN-DRY", Variable::kTmin, &WetDryMoments::dryStdDev, true},
+    {"RAD-WET", Variable::kRadiation, &WetDryMoments::wetMean, false},
+    {"RAD-DRY", Variable::kRadiation, &WetDryMoments::dryMean, false},
+    {"SDRAD-WET", Variable::kRadiation, &WetDryMoments::wetStdDev, true},
+    {"SDRAD-DRY", Variable::kRadiation, &WetDryMoments::dryStdDev, true},
+};
+
+Group groupOf(Variable v) { return v == Variable::kRadiation ? Group::kRadiation : Group::kTemperatures; }
+
+std::string shown(float x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
+  return text;
+}
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    if (j > i) words.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+class Reader {
+ public:
+  Reader(InputFile& file, StationModelNotes* notes) : file_(file), notes_(notes) {}
+
+  StationModel read() {
+    file_.rewind();
+    std::string_view record;
+    if (!file_.nextRecord(record) || trimmed(record) != kStationModelHeader)
+      file_.stopAtLine(1, std::string("not a station model file: the first line is not '") + kStationModelHeader +
+                              "'");
+    while (file_.nextRecord(record)) entry(file_.lineNumber(), record);
+    if (seen_.empty()) file_.stopAtLine(file_.failingLineNumber(), "the station model file holds no entry");
+    completeGroups();
+    checkTemperatures();
+    checkRadiation();
+    return model_;
+  }
+
+ private:
+  static std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    return s;
+  }
+
+  [[noreturn]] void stop(long line, const std::string& what) const { file_.stopAtLine(line, what); }
+
+  void entry(long line, std::string_view record) {
+    if (const size_t hash = record.find('#'); hash != std::string_view::npos) record = record.substr(0, hash);
+    std::vector<std::string_view> words = wordsOf(record);
+    if (words.empty()) return;
+    std::string keyword(words[0]);
+    std::span<const std::string_view> values(words.data() + 1, words.size() - 1);
+    for (const MonthlyEntry& m : kMonthlyEntries)
+      if (keyword == m.keyword) return monthly(line, m, values);
+    if (keyword == "LAG0" || keyword == "LAG1") return matrix(line, keyword, values);
+    stop(line, "unknown entry '" + keyword + "'");
+  }
+
+  void firstTime(long line, const std::string& key, Group group) {
+    auto [at, inserted] = seen_.emplace(key, line);
+    if (!inserted) stop(line, key + " is given again (first on line " + std::to_string(at->second) + ")");
+    if (!groupLine_.count(group)) groupLine_[group] = line;
+  }
+
+  float number(long line, const std::string& key, std::string_view text) const {
+    float x = 0.0f;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(x))
+      stop(line, key + ": '" + std::string(text) + "' is not a finite number");
+    return x;
+  }
+
+  void monthly(long line, const MonthlyEntry& m, std::span<const std::string_view> values) {
+    const std::string key = m.keyword;
+    firstTime(line, key, groupOf(m.variable));
+    if (values.size() != 12)
+      stop(line, key + " holds " + std::to_string(values.size()) + " values, not 12 (one a month)");
+    std::optional<WetDryMoments>& target = momentsOf(m.variable);
+    if (!target) target.emplace();
+    MonthlyValues& v = (*target).*(m.field);
+    for (int month = 1; month <= 12; ++month) {
+      v[month] = number(line, key, values[static_cast<size_t>(month - 1)]);
+      if (m.deviation && !(v[month] > 0.0f))
+        stop(line, key + " " + kMonthNames[month - 1] + " is " + shown(v[month]) +
+                       ": a standard deviation must be above 0");
+    }
+    lines_[key] = line;
+    if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (12 monthly values)");
+  }
+
+  std::optional<WetDryMoments>& momentsOf(Variable v) {
+    switch (v) {
+      case Variable::kTmax: return model_.tmax;
+      case Variable::kTmin: return model_.tmin;
+      case Variable::kRadiation: return model_.radiation;
+    }
+    return model_.radiation;
+  }
+
+  void matrix(long line, const std::string& keyword, std::span<const std::string_view> values) {
+    if (values.empty()) stop(line, keyword + " names no season (DJF, MAM, JJA or SON)");
+    int season = -1;
+    for (int s = 0; s < kModelSeasons; ++s)
+      if (values[0] == kSeasonNames[s]) season = s;
+    if (season < 0) stop(line, keyword + ": '" + std::string(values[0]) + "' is not a season (DJF, MAM, JJA or SON)");
+    const std::string key = keyword + " " + kSeasonNames[season];
+    firstTime(line, key, Group::kCorrelations);
+    if (values.size() != 10)
+      stop(line, key + " holds " + std::to_string(values.size() - 1) + " values, not 9 (three rows of three)");
+    if (!model_.correlations) model_.correlations.emplace();
+    ResidualCorrelations& c = (*model_.correlations)[static_cast<size_t>(season)];
+    ResidualMatrix& m = keyword == "LAG0" ? c.lag0 : c.lag1;
+    for (int k = 0; k < 9; ++k) {
+      float& x = m[static_cast<size_t>(k / 3)][static_cast<size_t>(k % 3)];
+      x = number(line, key, values[static_cast<size_t>(k + 1)]);
+      if (!(x >= -1.0f && x <= 1.0f)) stop(line, key + ": correlation " + shown(x) + " is outside -1 to 1");
+    }
+    if (keyword == "LAG0") {
+      model_.lag0Lines[static_cast<size_t>(season)] = line;
+      for (size_t i = 0; i < 3; ++i) {
+        if (std::fabs(m[i][i] - 1.0f) > kRoundingSlack)
+          stop(line, key + ": diagonal value " + shown(m[i][i]) + " is not 1 (a variable's correlation with itself)");
+        m[i][i] = 1.0f;
+        for (size_t j = i + 1; j < 3; ++j)
+          if (std::fabs(m[i][j] - m[j][i]) > kRoundingSlack)
+            stop(line, key + ": not symmetric (row " + std::to_string(i + 1) + " column " + std::to_string(j + 1) +
+                           " is " + shown(m[i][j]) + ", row " + std::to_string(j + 1) + " column " +
+                           std::to_string(i + 1) + " is " + shown(m[j][i]) + ")");
+      }
+    }
+    if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (3 x 3 correlations)");
+  }
+
+  // A group is given whole or not at all.
+  void completeGroups() {
+    std::map<Group, std::vector<std::string>> keys;
+    for (const MonthlyEntry& m : kMonthlyEntries) keys[groupOf(m.variable)].push_back(m.keyword);
+    for (const char* lag : {"LAG0", "LAG1"})
+      for (const char* season : kSeasonNames) keys[Group::kCorrelations].push_back(std::string(lag) + " " + season);
+    for (const auto& [group, line] : groupLine_)
+      for (const std::string& key : keys[group])
+        if (!seen_.count(key))
+          stop(line, std::string("the ") + groupName(group) + " entries are given in part: " + key +
+                         " is missing (a group is given whole or not at all)");
+  }
+
+  void checkTemperatures() {
+    if (!model_.tmax) return;
+    const WetDryMoments& x = *model_.tmax;
+    const WetDryMoments& n = *model_.tmin;
+    for (int month = 1; month <= 12; ++month) {
+      if (n.wetMean[month] > x.wetMean[month])
+        stop(lines_["TMIN-WET"], std::string("TMIN-WET ") + kMonthNames[month - 1] + " " + shown(n.wetMean[month]) +
+                                     " is above TMAX-WET " + shown(x.wetMean[month]));
+      if (n.dryMean[month] > x.dryMean[month])
+        stop(lines_["TMIN-DRY"], std::string("TMIN-DRY ") + kMonthNames[month - 1] + " " + shown(n.dryMean[month]) +
+                                     " is above TMAX-DRY " + shown(x.dryMean[month]));
+    }
+  }
+
+  void checkRadiation() {
+    if (!model_.radiation) return;
+    for (const char* key : {"RAD-WET", "RAD-DRY"}) {
+      const MonthlyValues& v = key[4] == 'W' ? model_.radiation->wetMean : model_.radiation->dryMean;
+      for (int month = 1; month <= 12; ++month)
+        if (v[month] < 0.0f)
+          stop(lines_[key], std::string(key) + " " + kMonthNames[month - 1] + " is " + shown(v[month]) +
+                                ": radiation cannot be negative");
+    }
+  }
+
+  InputFile& file_;
+  StationModelNotes* notes_;
+  StationModel model_;
+  std::map<std::string, long> seen_;   // entry -> its line
+  std::map<std::string, long> lines_;  // monthly entry -> its line
+  std::map<Group, long> groupLine_;    // the first line of each group given
+};
+
+}  // namespace
+
+std::string stationModelFileName(const std::string& statisticsFileName) {
+  return statisticsFileName + kStationModelSuffix;
+}
+
+StationModel readStationModel(InputFile& file, StationModelNotes* notes) {
+  StationModel model = Reader(file, notes).read();
+  if (notes) {
+    std::vector<StationModelNotes::Repair> repairs = correlationRepairs(model);
+    notes->repairs.insert(notes->repairs.end(), repairs.begin(), repairs.end());
+  }
+  return model;
+}
+
+std::vector<StationModelNotes::Repair> correlationRepairs(const StationModel& model) {
+  std::vector<StationModelNotes::Repair> repairs;
+  if (!model.correlations) return repairs;
+  for (int s = 0; s < kModelSeasons; ++s) {
+    const ResidualCorrelations& c = (*model.correlations)[static_cast<size_t>(s)];
+    const ResidualAutoregression ar = residualAutoregression(c.lag0, c.lag1);
+    if (!ar.repaired()) continue;
+    std::string what = std::string("season ") + kSeasonNames[s] + ": the correlations are inconsistent and are repaired:";
+    if (ar.lag0Shrinkage > 0.0f)
+      what += " lag-0 matrix not positive definite, shrunk by " + shown(ar.lag0Shrinkage) + " towards the identity;";
+    if (ar.lag1Shrinkage > 0.0f)
+      what += " lag-1 matrix too strong for the lag-0 one, shrunk by " + shown(ar.lag1Shrinkage) + " towards 0;";
+    what.pop_back();
+    repairs.push_back({model.lag0Lines[static_cast<size_t>(s)], what});
+  }
+  return repairs;
+}
+
+}  // namespace kova

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "records/monthly_values.h"
+
+namespace kova {
+
+// A 3 x 3 matrix of the residuals of maximum temperature, minimum
+// temperature and radiation, in that order; [row][column].
+using ResidualMatrix = std::array<std::array<float, 3>, 3>;
+
+// Meteorological seasons, December to February first, by calendar month.
+inline constexpr int kModelSeasons = 4;
+inline constexpr int seasonOfCalendarMonth(int month) { return (month % 12) / 3; }
+
+// Means and standard deviations of one daily variable on wet and on dry
+// days, by month.
+struct WetDryMoments {
+  MonthlyValues wetMean, dryMean, wetStdDev, dryStdDev;
+};
+
+// The lag-0 and lag-1 correlations of the standardized residuals in one
+// season: lag0[i][j] = corr(x_i(t), x_j(t)), lag1[i][j] = corr(x_i(t),
+// x_j(t - 1)).
+struct ResidualCorrelations {
+  ResidualMatrix lag0{}, lag1{};
+};
+
+// A station's fitted model: parameters that replace fixed rules of the
+// daily generator, read from the station model file beside the statistics
+// file. Each group is present or absent as a whole; an absent group leaves
+// its part of the generator as it is without the file. Line numbers say
+// where each group began, for messages about it.
+struct StationModel {
+  // Maximum and minimum temperature conditioned on the day's wet state.
+  std::optional<WetDryMoments> tmax, tmin;
+  // Radiation (MJ/m2) conditioned on the day's wet state.
+  std::optional<WetDryMoments> radiation;
+  // The residuals' dependence by season, replacing the generic matrices.
+  std::optional<std::array<ResidualCorrelations, kModelSeasons>> correlations;
+  std::array<long, kModelSeasons> lag0Lines{};  // where each season's lag-0 matrix is
+
+  bool hasTemperatures() const { return tmax.has_value(); }
+};
+
+}  // namespace kova
