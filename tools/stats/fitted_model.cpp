@@ -76,7 +76,7 @@ DayMoments momentsAt(const WetDryMoments& m, bool wet, const InterpolationWeight
 
 // Means of each month and state, then the deviations around the day's
 // interpolated mean (root mean square, the mean being given).
-WetDryMoments fitMoments(const ObservedSeries& series, std::optional<float> ObservedDay::*field, bool smooth,
+WetDryMoments fitMoments(const ObservedSeries& series, MaybeFloat ObservedDay::*field, bool smooth,
                          double scale) {
   std::array<Sums, 12> wet, dry, all;
   for (const ObservedDay& d : series.days) {
