@@ -78,9 +78,8 @@ Series seriesOf(const std::string& dly) {
   return s;
 }
 
-// `members` runs of `years` years of the Seattle example, realizations 1..,
-// in one process.
-std::vector<Series> ensemble(int members, int years, const char* family) {
+// Runs in memory and returns every run's .DLY text.
+std::vector<std::string> dailyFiles(const std::vector<std::string>& records, int years) {
   MemoryFileSystem files;
   loadDirectory(files, kExamples / "seattle");
   std::string site = files.content("SEATTLE.SIT");
@@ -89,14 +88,24 @@ std::vector<Series> ensemble(int members, int years, const char* family) {
   std::snprintf(field, sizeof field, "%4d", years);
   site.replace(line4, 4, field);
   files.add("SEATTLE.SIT", site);
-  std::vector<std::string> runs;
-  for (int m = 1; m <= members; ++m) runs.push_back("'M" + std::to_string(m) + "' 1 1 1 " + std::to_string(m) + " " + family);
+  std::vector<std::string> runs = records;
   runs.push_back("'STOP' 0 0 0");
   files.add("KOVARUN.DAT", crlf(runs));
   const RunDirectory::Result result = runInMemory(files);
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  std::vector<std::string> out;
+  for (const std::string& r : records) out.push_back(files.content(r.substr(1, r.find('\'', 1) - 1) + ".DLY"));
+  return out;
+}
+
+// `members` runs of `years` years of the Seattle example, realizations 1..,
+// in one process.
+std::vector<Series> ensemble(int members, int years, const char* family) {
+  std::vector<std::string> runs;
+  for (int m = 1; m <= members; ++m)
+    runs.push_back("'M" + std::to_string(m) + "' 1 1 1 " + std::to_string(m) + " " + family);
   std::vector<Series> out;
-  for (int m = 1; m <= members; ++m) out.push_back(seriesOf(files.content("M" + std::to_string(m) + ".DLY")));
+  for (const std::string& dly : dailyFiles(runs, years)) out.push_back(seriesOf(dly));
   return out;
 }
 
@@ -279,26 +288,6 @@ double varianceOfMean(const std::vector<double>& x) {
   double s = 0.0;
   for (double v : x) s += (v - m) * (v - m);
   return s / static_cast<double>(x.size() - 1) / static_cast<double>(x.size());
-}
-
-// Runs in memory and returns every run's .DLY text.
-std::vector<std::string> dailyFiles(const std::vector<std::string>& records, int years) {
-  MemoryFileSystem files;
-  loadDirectory(files, kExamples / "seattle");
-  std::string site = files.content("SEATTLE.SIT");
-  const size_t line4 = site.find('\n', site.find('\n', site.find('\n') + 1) + 1) + 1;
-  char field[5];
-  std::snprintf(field, sizeof field, "%4d", years);
-  site.replace(line4, 4, field);
-  files.add("SEATTLE.SIT", site);
-  std::vector<std::string> runs = records;
-  runs.push_back("'STOP' 0 0 0");
-  files.add("KOVARUN.DAT", crlf(runs));
-  const RunDirectory::Result result = runInMemory(files);
-  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-  std::vector<std::string> out;
-  for (const std::string& r : records) out.push_back(files.content(r.substr(1, r.find('\'', 1) - 1) + ".DLY"));
-  return out;
 }
 
 // Within `sigmas` standard errors of the difference of the two means.
