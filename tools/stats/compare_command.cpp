@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/stats/comparison.h"
+#include "tools/stats/html_report.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr const char* kCompareUsage =
     R"(usage: kova-stats compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
+                          [--html FILE]
        kova-stats --compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
+                            [--html FILE]
 
 Compares a generated daily series with an observed one. The report holds
 the monthly statistics side by side with their differences; wet- and
@@ -39,6 +42,10 @@ Options:
   --svg FILE         figure: monthly panels, spell-length distributions,
                      annual maxima on Gumbel paper and a quantile-quantile
                      plot of wet-day amounts (default comparison.svg)
+  --html FILE        also one self-contained page: station and series,
+                     calibration targets met or not, the figure panels with
+                     the band of blocks of the generated series as long as
+                     the observed record, every table, the command
 )";
 
 struct CompareOptions {
@@ -46,6 +53,7 @@ struct CompareOptions {
   std::string csvFile = "comparison.csv";
   std::string svgFile = "comparison.svg";
   std::string reportFile;  // empty: standard output
+  std::string htmlFile;    // empty: no page
   SeriesOptions series;
 };
 
@@ -58,6 +66,7 @@ CompareOptions parseCompare(const std::vector<std::string>& arguments) {
     if (a == "--csv") o.csvFile = cursor.value(a);
     else if (a == "--svg") o.svgFile = cursor.value(a);
     else if (a == "--report") o.reportFile = cursor.value(a);
+    else if (a == "--html") o.htmlFile = cursor.value(a);
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else inputs.push_back(a);
@@ -89,6 +98,13 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string csv = formatComparisonCsv(quantities) + formatValidationCsvRows(validation);
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation);
+  std::string html;
+  if (!o.htmlFile.empty()) {
+    std::vector<std::string> command = {"kova-stats", "compare"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    html = formatHtmlReport({observed, generated, o.series.summary, quantities, validation, observedName, generatedName,
+                             report.str(), {shellCommand(command)}});
+  }
   // Every output is complete before the first is written.
   if (o.reportFile.empty()) {
     out << report.str() << "\n";
@@ -97,7 +113,10 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   }
   writeFileAtomically(o.csvFile, csv);
   writeFileAtomically(o.svgFile, svg);
-  out << "wrote " << (o.reportFile.empty() ? "" : o.reportFile + ", ") << o.csvFile << " and " << o.svgFile << "\n";
+  if (!o.htmlFile.empty()) writeFileAtomically(o.htmlFile, html);
+  out << "wrote " << (o.reportFile.empty() ? "" : o.reportFile + ", ") << o.csvFile
+      << (o.htmlFile.empty() ? "" : ", " + o.svgFile) << " and " << (o.htmlFile.empty() ? o.svgFile : o.htmlFile)
+      << "\n";
   return 0;
 }
 
