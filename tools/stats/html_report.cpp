@@ -161,9 +161,9 @@ std::string stationSection(const ObservedSeries& generated) {
   try {
     ExportStation s = readExportStation(generated.source);
     return "<table><tr><th class=\"name\">run</th><td class=\"name\">" + html(s.name) +
-           "</td></tr><tr><th class=\"name\">latitude</th><td class=\"name\">" + fixed(s.latitude, 2) +
-           "</td></tr><tr><th class=\"name\">longitude</th><td class=\"name\">" + fixed(s.longitude, 2) +
-           "</td></tr><tr><th class=\"name\">elevation</th><td class=\"name\">" + fixed(s.elevation, 1) +
+           "</td></tr><tr><th class=\"name\">latitude</th><td class=\"name\">" + fixed(static_cast<double>(s.latitude), 2) +
+           "</td></tr><tr><th class=\"name\">longitude</th><td class=\"name\">" + fixed(static_cast<double>(s.longitude), 2) +
+           "</td></tr><tr><th class=\"name\">elevation</th><td class=\"name\">" + fixed(static_cast<double>(s.elevation), 1) +
            " m</td></tr><tr><th class=\"name\">from</th><td class=\"name\">" + html(s.positionSource) +
            "</td></tr></table>\n";
   } catch (const StatsError&) {
