@@ -10,7 +10,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --preset example >/dev/null
-cmake --build build/example --target kova kova-stats -j4
+python_module=; [ -d build/example/tools/python ] && python_module=kova_python
+cmake --build build/example --target kova kova-stats $python_module -j4
 
 cmake --install build/example --prefix "$scratch/prefix"
 for f in bin/kova bin/kova-stats share/doc/kova/README.md share/kova/examples/seattle/KOVARUN.DAT; do
@@ -19,6 +20,10 @@ done
 cp -r "$scratch/prefix/share/kova/examples/minimal" "$scratch/run"
 "$scratch/prefix/bin/kova" -C "$scratch/run" >/dev/null
 [ -s "$scratch/run/FARM1.DLY" ] || { echo "package.sh: the installed kova did not run the example" >&2; exit 1; }
+if [ -n "$python_module" ]; then
+  site=$(ls -d "$scratch"/prefix/lib/python3*/site-packages)
+  PYTHONPATH=$site /usr/bin/python3 -c "import kova, sys; r = kova.run(sys.argv[1]); assert len(r['FARM1']['time']) > 0" "$scratch/run"
+fi
 
 (cd build/example && cpack -G "DEB;TGZ")
 deb=$(ls build/example/kova_*.deb)
@@ -31,5 +36,9 @@ kova-stats --help >/dev/null
 mkdir "$scratch/empty"
 (cd "$scratch/empty" && kova --help >/dev/null)
 [ -z "$(ls -A "$scratch/empty")" ] || { echo "package.sh: kova --help created files" >&2; exit 1; }
+if [ -n "$python_module" ]; then
+  cp -r /usr/share/kova/examples/minimal "$scratch/deb-run"
+  (cd "$scratch/empty" && /usr/bin/python3 -c "import kova, sys; print('kova module from', kova.__file__, sorted(kova.run(sys.argv[1])))" "$scratch/deb-run")
+fi
 $sudo dpkg -r kova
 echo "package.sh: installed, packaged, ran from the .deb, removed"

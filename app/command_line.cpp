@@ -213,6 +213,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  return runCommandLine(arguments, out, err, Console{});
+}
+
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   const Console& runConsole) {
   const CommandLine line = parseCommandLine(arguments);
   auto usageError = [&](const std::string& what) {
     err << "kova: " << what << "\n" << usageLine() << "(kova --help shows more)\n";
@@ -258,8 +263,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
   if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
-  if (shard) return runShard(*shard, realization);
-  return runProgram({}, realization);
+  if (shard) return runShard(*shard, realization, runConsole);
+  return runProgram(diskFileSystem(), runConsole, {}, realization);
 }
 
 }  // namespace kova

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
+
 namespace kova {
 
 // Exit statuses of the kova program (its --help and the README list them).
@@ -36,5 +38,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // Nothing is opened or created before the arguments are understood and the
 // directory is entered. Returns the exit status.
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// The same with the console the runs write to (their run lines, the stop
+// message, the pause), so that a caller in another program's process, such
+// as the Python module, keeps them off that process's descriptors.
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                   const Console& runConsole);
 
 }  // namespace kova

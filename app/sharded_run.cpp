@@ -7,7 +7,7 @@
 
 namespace kova {
 
-int runShard(const ShardSpec& shard, const Realization& defaultRealization) {
+int runShard(const ShardSpec& shard, const Realization& defaultRealization, const Console& console) {
   ShardPlan plan = planShards(shard.count);
   bool hasRuns = std::any_of(plan.runs.begin(), plan.runs.end(),
                              [&](const PlannedRun& run) { return run.shard == shard.index; });
@@ -15,7 +15,7 @@ int runShard(const ShardSpec& shard, const Realization& defaultRealization) {
   // cannot be read) is reported at least once, by shard 1.
   bool reportsFailure = (!plan.terminated || !plan.listsReadable) && shard.index == 1;
   if (!hasRuns && !reportsFailure) return 0;
-  return runProgram([&](int runIndex) {
+  return runProgram(diskFileSystem(), console, [&](int runIndex) {
     return runIndex >= 0 && static_cast<size_t>(runIndex) < plan.runs.size() &&
            plan.runs[static_cast<size_t>(runIndex)].shard == shard.index;
   }, defaultRealization);

@@ -1,11 +1,12 @@
 # Checks that dependencies run one way, from the bottom floor up:
 #
-#   textio  <-  records  <-  inputs, generator  <-  reports  <-  app  <-  tools
+#   textio  <-  records  <-  inputs, generator  <-  reports  <-  app  <-  tools  <-  tools/python
 #
 # A file may include headers of its own folder and of lower floors; inputs
 # and generator share a floor and do not include each other. The companion
 # tools under tools/ sit on top and may include every floor (and their own
-# tool), and no floor includes them. Each library's CMakeLists.txt links
+# tool), and no floor includes them. The Python module (tools/python)
+# sits above the other tools: it may include theirs, and none includes it. Each library's CMakeLists.txt links
 # exactly the libraries of the floors its files include.
 #
 #   cmake -DSOURCE_DIR=<tree> -P check_floors.cmake
@@ -59,7 +60,7 @@ foreach(folder IN LISTS floors ITEMS tools)
       if(folder STREQUAL "tools")
         # A tool may include every floor, and its own tool's headers only.
         string(REGEX MATCH "^tools/[^/]+" own "${source}")
-        if(target STREQUAL "tools" AND NOT header MATCHES "^${own}/")
+        if(target STREQUAL "tools" AND NOT header MATCHES "^${own}/" AND NOT own STREQUAL "tools/python")
           list(APPEND problems "${source} includes ${header}, a header of another tool")
         endif()
         continue()

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/stats/comparison.h"
+#include "tools/stats/html_report.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
@@ -16,7 +17,9 @@ namespace {
 
 constexpr const char* kCompareUsage =
     R"(usage: kova-stats compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
+                          [--html FILE]
        kova-stats --compare OBSERVED GENERATED [--csv FILE] [--svg FILE] [--report FILE]
+                            [--html FILE]
 
 Compares a generated daily series with an observed one. The report holds
 the monthly statistics side by side with their differences; wet- and
@@ -40,12 +43,17 @@ Options:
   --svg FILE         figure: monthly panels, spell-length distributions,
                      annual maxima on Gumbel paper and a quantile-quantile
                      plot of wet-day amounts (none without this option)
+  --html FILE        one self-contained page: station and series,
+                     calibration targets met or not, the figure panels with
+                     the band of blocks of the generated series as long as
+                     the observed record, every table, the command
 )";
 
 struct CompareOptions {
   std::string observed, generated;
   std::string csvFile, svgFile;  // empty: not written
   std::string reportFile;  // empty: standard output
+  std::string htmlFile;    // empty: no page
   SeriesOptions series;
 };
 
@@ -58,6 +66,7 @@ CompareOptions parseCompare(const std::vector<std::string>& arguments) {
     if (a == "--csv") o.csvFile = cursor.value(a);
     else if (a == "--svg") o.svgFile = cursor.value(a);
     else if (a == "--report") o.reportFile = cursor.value(a);
+    else if (a == "--html") o.htmlFile = cursor.value(a);
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else inputs.push_back(a);
@@ -92,6 +101,13 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
          << formatTemperatureReport(temperatures);
+  std::string html;
+  if (!o.htmlFile.empty()) {
+    std::vector<std::string> command = {"kova-stats", "compare"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    html = formatHtmlReport({observed, generated, o.series.summary, quantities, validation, observedName, generatedName,
+                             report.str(), {shellCommand(command)}});
+  }
   // Every output is complete before the first is written.
   std::vector<std::string> written;
   if (o.reportFile.empty()) {
@@ -100,7 +116,8 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
     writeFileAtomically(o.reportFile, report.str());
     written.push_back(o.reportFile);
   }
-  for (const auto& [file, text] : {std::pair{&o.csvFile, &csv}, std::pair{&o.svgFile, &svg}}) {
+  for (const auto& [file, text] :
+       {std::pair{&o.csvFile, &csv}, std::pair{&o.svgFile, &svg}, std::pair{&o.htmlFile, &html}}) {
     if (file->empty()) continue;
     writeFileAtomically(*file, *text);
     written.push_back(*file);

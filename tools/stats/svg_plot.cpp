@@ -99,6 +99,15 @@ void drawPanel(std::string& svg, const Panel& p, const std::vector<PlotSeries>& 
            pt.second <= p.yHigh + 1e-9;
   };
   for (const PlotSeries& s : series) {
+    if (!s.area || s.points.empty()) continue;
+    std::string points;
+    for (const auto& [x, y] : s.points)
+      points += fixed(px(std::clamp(x, p.xLow, p.xHigh)), 1) + "," + fixed(py(std::clamp(y, p.yLow, p.yHigh)), 1) + " ";
+    svg += "<polygon fill=\"" + std::string(s.colour) + "\" fill-opacity=\"0.2\" stroke=\"none\" points=\"" + points +
+           "\"/>\n";
+  }
+  for (const PlotSeries& s : series) {
+    if (s.area) continue;
     if (s.line) {
       std::string points;
       auto flush = [&]() {

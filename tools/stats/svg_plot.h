@@ -34,6 +34,10 @@ struct PlotSeries {
   bool markers = true;
   bool filled = true;
   double markerRadius = 3.0;
+  // The points outline a shaded area (an uncertainty band: the upper edge
+  // left to right, then the lower edge back), drawn under the lines and
+  // kept inside the frame; `line` and `markers` are then ignored.
+  bool area = false;
 };
 
 // A panel of width x height at (left, top): title, subtitle, frame, grid
