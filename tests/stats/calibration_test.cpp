@@ -60,7 +60,7 @@ TEST(Calibration, RecoversTheWetDaysAndTotalsOfAKnownStation) {
   fileOptions.decimals = 4;
   auto simulate = [&](const MonthlySummary& s) {
     writeFileAtomically(trial.statistics, formatStatisticsFile(s, "TRIAL", fileOptions));
-    return simulateStation(trial, 300, 1);
+    return simulateStation(trial, 300, kCalibrationRealization);
   };
   CalibrationOptions options;
   options.maxIterations = 14;
@@ -112,11 +112,11 @@ TEST(Calibration, GivesBackASeriesKovaGenerated) {
   dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
   const std::string at = dir.path().string() + "/";
   const MonthlySummary observed =
-      summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 150, 3));
+      summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 150, {3, StreamFamily::kMinstd}));
   const StationFiles trial{at + "SEATTLE.SIT", at + "TRIAL.STA", at + "SEATTLE.WND"};
   auto simulate = [&](const MonthlySummary& s) {
     writeFileAtomically(trial.statistics, formatStatisticsFile(s, "TRIAL", {"", 4}));
-    return simulateStation(trial, 300, 1);
+    return simulateStation(trial, 300, kCalibrationRealization);
   };
   CalibrationOptions options;
   options.maxIterations = 12;
@@ -144,12 +144,12 @@ TEST(Calibration, IsDeterministic) {
   dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
   const std::string at = dir.path().string() + "/";
   const MonthlySummary observed =
-      summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 40, 2));
+      summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 40, {2, StreamFamily::kMinstd}));
   const StationFiles trial{at + "SEATTLE.SIT", at + "TRIAL.STA", at + "SEATTLE.WND"};
   auto calibrate = [&]() {
     auto simulate = [&](const MonthlySummary& s) {
       writeFileAtomically(trial.statistics, formatStatisticsFile(s, "TRIAL", {"", 4}));
-      return simulateStation(trial, 60, 1);
+      return simulateStation(trial, 60, kCalibrationRealization);
     };
     CalibrationOptions options;
     options.maxIterations = 4;

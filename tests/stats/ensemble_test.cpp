@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 
-#include "generator/random_streams.h"
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
 #include "tools/stats/daily_output.h"
@@ -22,57 +21,48 @@ const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
 
 ToolRun stats(const std::vector<std::string>& arguments) { return runTool(arguments); }
 
-// The warm-up positions found the slow way: walk the master stream and note
-// where it passes the seeds kova's own warm-up gives streams 1 to 9.
-TEST(EnsemblePositions, AgreeWithTheWarmUpOfTheRandomStreams) {
-  for (int cycles : {1, 7, 500, 9999}) {
-    RandomStreams streams;
-    streams.seedStreams();
-    streams.warmUpStreams(cycles);
-    const std::vector<std::int64_t> positions = warmUpPositions(cycles);
-    ASSERT_EQ(positions.size(), 9u);
-    RandomStreams fresh;
-    fresh.seedStreams();
-    std::int32_t state = fresh.seed(RandomStreams::kMasterStream);
-    std::int64_t position = 0;
-    for (int m = 1; m <= 9; ++m) {
-      while (position < positions[static_cast<size_t>(m - 1)]) {
-        RandomStreams::advance(state);
-        ++position;
-      }
-      EXPECT_EQ(state, streams.seed(m)) << "cycles " << cycles << " stream " << m;
-    }
-  }
+// The Seattle example with `years` years on line 4 of its site file (and
+// `cycles` generator cycles).
+void seattleWithYears(const RunDirectory& dir, int years, int cycles = 0) {
+  dir.copyFrom(kSeattle);
+  std::vector<std::string> site = dir.lines("SEATTLE.SIT");
+  char line[40];
+  std::snprintf(line, sizeof line, "%4d2012   1   1   0   0%4d   0", years, cycles);
+  site[3] = line;
+  dir.write("SEATTLE.SIT", site);
 }
 
-TEST(EnsemblePositions, DrawsPerDayFollowTheSlotRoles) {
-  EXPECT_EQ(drawsPerDay(RandomStreams::kResidualSlot, false), 3);
-  EXPECT_EQ(drawsPerDay(RandomStreams::kResidualSlot, true), 9);
-  EXPECT_EQ(drawsPerDay(RandomStreams::kWetDrySlot, false), 1);
-  EXPECT_EQ(drawsPerDay(6, false), 0);
-  // Six streams draw; the residual stream three times as many as the others.
-  const auto ranges = drawnRanges(9999, 10, false);
-  ASSERT_EQ(ranges.size(), 6u);
-  std::vector<std::int64_t> lengths;
-  for (const auto& r : ranges) lengths.push_back(r.second - r.first + 1);
-  std::sort(lengths.begin(), lengths.end());
-  EXPECT_EQ(lengths.front(), 3660);
-  EXPECT_EQ(lengths.back(), 3 * 3660);
+TEST(EnsembleMembers, RunNamesKeepTheirNumbersWithinTwentyCharacters) {
+  struct Case {
+    std::string run;
+    std::int64_t k, n;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"SEATTLE", 1, 5, "SEATTLE0001"},
+      {"SEATTLE", 1000, 1000, "SEATTLE1000"},
+      {"ABCDEFGHIJKLMNOPQRST", 7, 20, "ABCDEFGHIJKLMNOP0007"},
+      {"ABCDEFGHIJKLMNOPQRST", 12345, 1048576, "ABCDEFGHIJKLM0012345"},
+      {"F", 3, 99999, "F00003"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(memberRunName(c.run, c.k, c.n), c.expected) << c.run << " " << c.k;
+  // Every member of a large ensemble of a long run name has a name of its own.
+  std::set<std::string> names;
+  for (std::int64_t k = 1; k <= 12000; ++k) {
+    const std::string name = memberRunName("ABCDEFGHIJKLMNOPQRST", k, 12000);
+    EXPECT_LE(name.size(), 20u);
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 12000u);
 }
 
-TEST(EnsembleCycles, MembersShareNoDrawAndLongRunsLeaveRoomForFew) {
-  for (int years : {10, 100}) {
-    const std::vector<int> cycles = nonOverlappingCycles(5, years, false);
-    ASSERT_EQ(cycles.size(), 5u);
-    for (size_t i = 0; i < cycles.size(); ++i)
-      for (size_t j = 0; j < i; ++j)
-        for (const auto& a : drawnRanges(cycles[i], years, false))
-          for (const auto& b : drawnRanges(cycles[j], years, false))
-            EXPECT_TRUE(a.second < b.first || b.second < a.first)
-                << "cycles " << cycles[i] << " and " << cycles[j] << ", " << years << " years";
-  }
-  EXPECT_LT(nonOverlappingCycles(99, 100, false).size(), 20u);
-  EXPECT_GT(nonOverlappingCycles(99, 10, false).size(), nonOverlappingCycles(99, 100, false).size());
+TEST(EnsembleMembers, TheFamilyMustHoldTheMembersAndTheirYears) {
+  EXPECT_EQ(ensembleProblem(1000, StreamFamily::kPcg32, 1000), "");
+  EXPECT_EQ(ensembleProblem(1048576, StreamFamily::kPcg32, 9999), "");
+  EXPECT_EQ(ensembleProblem(735, StreamFamily::kMinstd, 300), "");
+  EXPECT_NE(ensembleProblem(1048577, StreamFamily::kPcg32, 1), "");
+  EXPECT_NE(ensembleProblem(736, StreamFamily::kMinstd, 1).find("hold 735 realizations"), std::string::npos);
+  EXPECT_NE(ensembleProblem(2, StreamFamily::kMinstd, 301).find("at most 300 years"), std::string::npos);
 }
 
 std::vector<double> annualPrecipitation(const RunDirectory& dir, const std::string& run) {
@@ -98,35 +88,27 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return sab / std::sqrt(saa * sbb);
 }
 
-TEST(EnsembleCommand, MembersDifferOnlyInCyclesAndTheirAnnualTotalsAreUncorrelated) {
+TEST(EnsembleCommand, MembersAreRealizationsOfTheRunAndTheirAnnualTotalsAreUncorrelated) {
   constexpr int kMembers = 5;
   RunDirectory dir("ensemble-seattle");
   dir.copyFrom(kSeattle);  // 100 years
-  const std::vector<std::string> site = dir.lines("SEATTLE.SIT");
+  const std::string sites = dir.read("SITES.LST"), site = dir.read("SEATTLE.SIT");
   ToolRun r = stats({"ensemble", dir.path().string(), "--members", std::to_string(kMembers)});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("realizations 1 to 5 of the PCG32 streams, 100 years each"), std::string::npos) << r.out;
   EXPECT_EQ(dir.lines("KOVARUN.DAT"),
-            (std::vector<std::string>{"'SEATTLE01' 2 1 1", "'SEATTLE02' 3 1 1", "'SEATTLE03' 4 1 1",
-                                      "'SEATTLE04' 5 1 1", "'SEATTLE05' 6 1 1", "'END' 0 0 0"}));
-  EXPECT_EQ(dir.lines("SITES.LST").back(), "6 SEATTLE05.SIT");
-  for (int k = 1; k <= kMembers; ++k) {
-    const std::vector<std::string> member = dir.lines("SEATTLE0" + std::to_string(k) + ".SIT");
-    ASSERT_EQ(member.size(), site.size());
-    for (size_t l = 0; l < site.size(); ++l) {
-      if (l != 3) {
-        EXPECT_EQ(member[l], site[l]);
-        continue;
-      }
-      EXPECT_EQ(member[l].substr(0, 24), site[l].substr(0, 24));
-      EXPECT_EQ(member[l].substr(28), site[l].substr(28));
-      EXPECT_GT(std::stoi(member[l].substr(24, 4)), 0);
-    }
-  }
+            (std::vector<std::string>{"'SEATTLE0001' 1 1 1 1 PCG32", "'SEATTLE0002' 1 1 1 2 PCG32",
+                                      "'SEATTLE0003' 1 1 1 3 PCG32", "'SEATTLE0004' 1 1 1 4 PCG32",
+                                      "'SEATTLE0005' 1 1 1 5 PCG32", "'END' 0 0 0"}));
+  // No file of the station changes: the members are run records.
+  EXPECT_EQ(dir.read("SITES.LST"), sites);
+  EXPECT_EQ(dir.read("SEATTLE.SIT"), site);
   RunDirectory::Result run = dir.run();
   ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+  EXPECT_NE(dir.read("SEATTLE0003.OUT").find("GENERATOR STREAMS OF REALIZATION       3 (PCG32)"), std::string::npos);
 
   std::vector<std::vector<double>> totals;
-  for (int k = 1; k <= kMembers; ++k) totals.push_back(annualPrecipitation(dir, "SEATTLE0" + std::to_string(k)));
+  for (int k = 1; k <= kMembers; ++k) totals.push_back(annualPrecipitation(dir, "SEATTLE000" + std::to_string(k)));
   // With 100 years the sampling error of a correlation of independent
   // series is about 0.1; four of them is a bound that independent members
   // break once in a few thousand pairs.
@@ -141,37 +123,89 @@ TEST(EnsembleCommand, MembersDifferOnlyInCyclesAndTheirAnnualTotalsAreUncorrelat
     }
   EXPECT_LT(std::fabs(sum / pairs), 0.2);
 
-  // Runs with the same cycles draw the same numbers: the same station gives
-  // the same annual totals, correlation 1.
+  // Runs of the same realization draw the same numbers: the same station
+  // gives the same annual totals, correlation 1.
   RunDirectory twins("ensemble-twins");
   twins.copyFrom(kSeattle);
-  twins.write("KOVARUN.DAT", {"'A' 1 1 1", "'B' 1 1 1", "'STOP' 0 0 0"});
+  twins.write("KOVARUN.DAT", {"'A' 1 1 1 4 PCG32", "'B' 1 1 1 4 PCG32", "'STOP' 0 0 0"});
   ASSERT_EQ(twins.run().exitStatus, 0);
+  std::vector<std::string> a = twins.lines("A.DLY"), member = dir.lines("SEATTLE0004.DLY");
+  ASSERT_EQ(a.size(), member.size());
+  a[14].resize(52);  // the station trailer names the run
+  member[14].resize(52);
+  EXPECT_EQ(a, member);
   EXPECT_NEAR(correlation(annualPrecipitation(twins, "A"), annualPrecipitation(twins, "B")), 1.0, 1e-12);
 }
 
-TEST(EnsembleCommand, TooManyMembersSaysHowManyFit) {
-  RunDirectory dir("ensemble-many");
-  dir.copyFrom(kSeattle);
-  const std::string before = dir.read("KOVARUN.DAT");
-  ToolRun r = stats({"ensemble", dir.path().string(), "--members", "60"});
-  EXPECT_EQ(r.status, kExitInputError);
-  EXPECT_NE(r.err.find("members of 100-year runs fit without sharing random numbers"), std::string::npos) << r.err;
-  EXPECT_EQ(dir.read("KOVARUN.DAT"), before);
-  EXPECT_FALSE(dir.exists("SEATTLE01.SIT"));
+TEST(EnsembleCommand, TheThousandMembersOfAThousandYearStationPassKovasCheck) {
+  RunDirectory dir("ensemble-thousand");
+  seattleWithYears(dir, 1000);
+  ToolRun r = stats({"ensemble", dir.path().string(), "--members", "1000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = dir.lines("KOVARUN.DAT");
+  ASSERT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines[0], "'SEATTLE0001' 1 1 1 1 PCG32");
+  EXPECT_EQ(lines[999], "'SEATTLE1000' 1 1 1 1000 PCG32");
+  RunDirectory::Result check = dir.runWith({"--check"});
+  EXPECT_EQ(check.exitStatus, 0) << check.standardError;
+  EXPECT_NE(check.standardOutput.find("run 1000 'SEATTLE1000': site 1, statistics 1, wind 1, realization 1000 "
+                                      "(PCG32 streams)"),
+            std::string::npos);
+  EXPECT_NE(check.standardOutput.find("checked 0 warning(s), 0 error(s)"), std::string::npos);
+}
+
+TEST(EnsembleCommand, BuiltInStreamsOnRequest) {
+  RunDirectory dir("ensemble-minstd");
+  seattleWithYears(dir, 300);
+  ToolRun r = stats({"ensemble", dir.path().string(), "--members", "735", "--streams", "MinStd"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = dir.lines("KOVARUN.DAT");
+  ASSERT_EQ(lines.size(), 736u);
+  EXPECT_EQ(lines[734], "'SEATTLE0735' 1 1 1 735 MINSTD");
+}
+
+// Every refusal leaves the run control file as it was.
+TEST(EnsembleCommand, RefusalsSayWhyAndChangeNothing) {
+  struct Case {
+    int years, cycles;
+    std::vector<std::string> options;
+    int status;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {100, 0, {"--members", "736", "--streams", "minstd"}, kExitUsageError,
+       "--members 736: the MINSTD streams hold 735 realizations, not 736 (--streams pcg32 holds 1048576)"},
+      {301, 0, {"--members", "2", "--streams", "minstd"}, kExitUsageError,
+       "2 members of 301-year runs: a realization of the MINSTD streams carries at most 300 years, not 301"},
+      {100, 0, {"--members", "1048577"}, kExitUsageError, "the PCG32 streams hold 1048576 realizations"},
+      {100, 3, {"--members", "2"}, kExitInputError,
+       "SEATTLE.SIT, line 4: the site file asks for 3 generator cycles (columns 25-28), which a realization "
+       "replaces"},
+      {0, 0, {"--members", "2"}, kExitInputError, "SEATTLE.SIT, line 4: the run simulates no year"},
+      {100, 0, {"--members", "2", "--run", "THIRD"}, kExitInputError, "KOVARUN.DAT: no run named THIRD"},
+  };
+  for (const Case& c : cases) {
+    RunDirectory dir("ensemble-refused");
+    seattleWithYears(dir, c.years, c.cycles);
+    const std::string before = dir.read("KOVARUN.DAT");
+    std::vector<std::string> arguments = {"ensemble", dir.path().string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ToolRun r = stats(arguments);
+    EXPECT_EQ(r.status, c.status) << c.expected;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    EXPECT_EQ(dir.read("KOVARUN.DAT"), before) << c.expected;
+  }
 }
 
 TEST(EnsembleCommand, PicksTheNamedRunAndKeepsTheOthers) {
   RunDirectory dir("ensemble-named");
   dir.copyFrom(kSeattle);
-  dir.write("KOVARUN.DAT", {"'FIRST' 1 1 1", "'SECOND' 1 1 -1", "'STOP' 0 0 0"});
+  dir.write("KOVARUN.DAT", {"'FIRST' 1 1 1", "'SECOND' 1 1 -1 / a comment", "'THIRD' 1 1 1 9 PCG32", "'STOP' 0 0 0"});
   ToolRun r = stats({"ensemble", dir.path().string(), "--members", "2", "--run", "SECOND"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.lines("KOVARUN.DAT"), (std::vector<std::string>{"'FIRST' 1 1 1", "'SECOND01' 2 1 -1",
-                                                                 "'SECOND02' 3 1 -1", "'END' 0 0 0"}));
-  ToolRun missing = stats({"ensemble", dir.path().string(), "--members", "2", "--run", "THIRD"});
-  EXPECT_EQ(missing.status, kExitInputError);
-  EXPECT_NE(missing.err.find("no run named THIRD"), std::string::npos) << missing.err;
+  EXPECT_EQ(dir.lines("KOVARUN.DAT"),
+            (std::vector<std::string>{"'FIRST' 1 1 1", "'SECOND0001' 1 1 -1 1 PCG32", "'SECOND0002' 1 1 -1 2 PCG32",
+                                      "'THIRD' 1 1 1 9 PCG32", "'END' 0 0 0"}));
 }
 
 TEST(EnsembleCommand, InitWritesTheMembersToo) {
@@ -181,21 +215,18 @@ TEST(EnsembleCommand, InitWritesTheMembersToo) {
   const std::string station = (dir.path() / "station").string();
   ToolRun r = stats({"init", station, "--observed", (dir.path() / "obs.csv").string(), "--name", "TEST",
                      "--latitude", "41", "--longitude", "-73", "--elevation", "10", "--years", "5",
-                     "--no-calibrate", "--members", "3", "--run", "FARM"});
+                     "--no-calibrate", "--members", "3", "--run", "FARM", "--streams", "minstd"});
   ASSERT_EQ(r.status, 0) << r.err;
   RunDirectory run("ensemble-init-run");
   run.copyFrom(station);
-  EXPECT_EQ(run.lines("KOVARUN.DAT"),
-            (std::vector<std::string>{"'FARM01' 2 1 1", "'FARM02' 3 1 1", "'FARM03' 4 1 1", "'END' 0 0 0"}));
+  EXPECT_EQ(run.lines("KOVARUN.DAT"), (std::vector<std::string>{"'FARM0001' 1 1 1 1 MINSTD", "'FARM0002' 1 1 1 2 MINSTD",
+                                                                 "'FARM0003' 1 1 1 3 MINSTD", "'END' 0 0 0"}));
+  const std::vector<std::string> sites = run.lines("SITES.LST");
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].substr(0, 14), "1 STATION.SIT ");
   ASSERT_EQ(run.run().exitStatus, 0);
-  EXPECT_TRUE(run.exists("FARM03.DLY"));
-  EXPECT_NE(run.read("FARM01.DLY"), run.read("FARM02.DLY"));
-  ToolRun many = stats({"init", (dir.path() / "other").string(), "--observed", (dir.path() / "obs.csv").string(),
-                        "--name", "TEST", "--latitude", "41", "--longitude", "-73", "--elevation", "10", "--years",
-                        "300", "--no-calibrate", "--members", "2"});
-  EXPECT_EQ(many.status, kExitUsageError);
-  EXPECT_NE(many.err.find("at most 1 member of 300-year runs"), std::string::npos) << many.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "other"));
+  EXPECT_TRUE(run.exists("FARM0003.DLY"));
+  EXPECT_NE(run.read("FARM0001.DLY"), run.read("FARM0002.DLY"));
 }
 
 TEST(EnsembleCommand, UsageMistakes) {
@@ -203,7 +234,8 @@ TEST(EnsembleCommand, UsageMistakes) {
       {{"ensemble", "dir"}, "ensemble needs --members N"},
       {{"ensemble", "--members", "3"}, "ensemble needs one working directory"},
       {{"ensemble", "dir", "--members", "0"}, "--members takes a whole number of at least 1"},
-      {{"ensemble", "dir", "--members", "100"}, "--members must be at most 99"},
+      {{"ensemble", "dir", "--members", "2", "--streams", "lcg"}, "--streams takes pcg32 or minstd, not 'lcg'"},
+      {{"ensemble", "dir", "--members", "1048577"}, "the PCG32 streams hold 1048576 realizations, not 1048577"},
   };
   for (const auto& [arguments, expected] : cases) {
     ToolRun r = stats(arguments);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "support/run_directory.h"
@@ -236,6 +238,33 @@ TEST(ExportCommand, TwoFilesOfOneStationNeedNamesOfTheirOwn) {
   EXPECT_EQ(rows[367].substr(0, 18), "FARM B,2012-01-01,");
 }
 
+// Which sets of files are one station's realizations and which are stations.
+TEST(ExportEnsemble, FilesOfOneStationWithDistinctRealizationsAreAnEnsemble) {
+  auto member = [](const std::string& directory, int site, std::optional<Realization> realization) {
+    ExportStation s;
+    s.run = ExportStation::RunRecord{directory, site, 1, 1, realization, "STATION"};
+    return s;
+  };
+  const Realization r1{1, StreamFamily::kPcg32}, r2{2, StreamFamily::kPcg32}, m2{2, StreamFamily::kMinstd};
+  struct Case {
+    const char* what;
+    std::vector<ExportStation> stations;
+    bool ensemble;
+  };
+  const Case cases[] = {
+      {"two realizations of one station", {member("/d", 1, r1), member("/d", 1, r2)}, true},
+      {"one file", {member("/d", 1, r1)}, false},
+      {"the same realization twice", {member("/d", 1, r1), member("/d", 1, r1)}, false},
+      {"a run without a realization", {member("/d", 1, r1), member("/d", 1, std::nullopt)}, false},
+      {"realization 0", {member("/d", 1, Realization{}), member("/d", 1, r2)}, false},
+      {"two families", {member("/d", 1, r1), member("/d", 1, m2)}, false},
+      {"two sites", {member("/d", 1, r1), member("/d", 2, r2)}, false},
+      {"two working directories", {member("/d", 1, r1), member("/e", 1, r2)}, false},
+      {"a file without a run record", {member("/d", 1, r1), ExportStation{}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isEnsemble(c.stations), c.ensemble) << c.what;
+}
+
 #ifdef KOVA_HAVE_NETCDF
 
 std::string textAttribute(int nc, int var, const char* name) {
@@ -368,6 +397,115 @@ TEST(ExportNetcdf, ValuesEqualTheDlyAndTheAttributesFollowCf) {
     }
   }
   EXPECT_EQ(fills, 1u);
+  nc_close(id);
+}
+
+// The members written by `kova-stats ensemble` and run by kova: one
+// station along a realization dimension, checked through the netCDF C API.
+TEST(ExportNetcdf, AnEnsembleHasARealizationDimensionAndCoordinate) {
+  RunDirectory dir("export-nc-ensemble");
+  runSeattle(dir, "FARM", 1, 1, 1);
+  ToolRun members = stats({"ensemble", dir.path().string(), "--members", "3"});
+  ASSERT_EQ(members.status, 0) << members.err;
+  std::vector<std::string> runs = dir.lines("KOVARUN.DAT");
+  ASSERT_EQ(runs[1], "'FARM0002' 1 1 1 2 PCG32");
+  RunDirectory::Result r = dir.run();
+  ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+  const std::string nc = (dir.path() / "members.nc").string();
+  // The files in another order than their realizations.
+  ToolRun exported = stats({"export", (dir.path() / "FARM0003.DLY").string(), (dir.path() / "FARM0001.DLY").string(),
+                            (dir.path() / "FARM0002.DLY").string(), "--netcdf", nc});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("an ensemble: 3 realizations of the PCG32 streams of station SEATTLE-TACOMA "
+                              "INTERNATIONAL AIRPORT, WASHINGTON, USA"),
+            std::string::npos)
+      << exported.out;
+
+  int id = 0;
+  ASSERT_EQ(nc_open(nc.c_str(), NC_NOWRITE, &id), NC_NOERR);
+  int stationDim = 0, realizationDim = 0, timeDim = 0;
+  EXPECT_NE(nc_inq_dimid(id, "station", &stationDim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(id, "realization", &realizationDim), NC_NOERR);
+  ASSERT_EQ(nc_inq_dimid(id, "time", &timeDim), NC_NOERR);
+  size_t count = 0, days = 0;
+  nc_inq_dimlen(id, realizationDim, &count);
+  nc_inq_dimlen(id, timeDim, &days);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(days, 366u);
+
+  int realizationVar = 0;
+  ASSERT_EQ(nc_inq_varid(id, "realization", &realizationVar), NC_NOERR);
+  nc_type type = NC_NAT;
+  int dimensions = 0, dimension = -1;
+  nc_inq_vartype(id, realizationVar, &type);
+  nc_inq_varndims(id, realizationVar, &dimensions);
+  nc_inq_vardimid(id, realizationVar, &dimension);
+  EXPECT_EQ(type, NC_INT);
+  EXPECT_EQ(dimensions, 1);
+  EXPECT_EQ(dimension, realizationDim);
+  EXPECT_EQ(textAttribute(id, realizationVar, "standard_name"), "realization");
+  EXPECT_EQ(textAttribute(id, realizationVar, "stream_family"), "PCG32");
+  int numbers[3] = {};
+  ASSERT_EQ(nc_get_var_int(id, realizationVar, numbers), NC_NOERR);
+  EXPECT_EQ(std::vector<int>(numbers, numbers + 3), (std::vector<int>{3, 1, 2}));
+
+  int memberVar = 0, nameVar = 0, latVar = 0;
+  ASSERT_EQ(nc_inq_varid(id, "member_run", &memberVar), NC_NOERR);
+  size_t nameLength = 0;
+  int strlenDim = 0;
+  nc_inq_dimid(id, "name_strlen", &strlenDim);
+  nc_inq_dimlen(id, strlenDim, &nameLength);
+  std::vector<char> names(3 * nameLength);
+  ASSERT_EQ(nc_get_var_text(id, memberVar, names.data()), NC_NOERR);
+  EXPECT_EQ(std::string(names.data() + nameLength, 8), "FARM0001");
+  // The station is given once: scalar name and position.
+  ASSERT_EQ(nc_inq_varid(id, "station_name", &nameVar), NC_NOERR);
+  nc_inq_varndims(id, nameVar, &dimensions);
+  EXPECT_EQ(dimensions, 1);
+  std::vector<char> station(nameLength);
+  ASSERT_EQ(nc_get_var_text(id, nameVar, station.data()), NC_NOERR);
+  EXPECT_EQ(std::string(station.data(), strnlen(station.data(), nameLength)), "SEATTLE-TACOMA INTERNATIONAL AIRPORT, WASHINGTON, USA");
+  ASSERT_EQ(nc_inq_varid(id, "lat", &latVar), NC_NOERR);
+  nc_inq_varndims(id, latVar, &dimensions);
+  EXPECT_EQ(dimensions, 0);
+
+  // Each member's row is its own file's values.
+  int tmaxVar = 0;
+  ASSERT_EQ(nc_inq_varid(id, "tmax", &tmaxVar), NC_NOERR);
+  int tmaxDims[2] = {};
+  nc_inq_varndims(id, tmaxVar, &dimensions);
+  nc_inq_vardimid(id, tmaxVar, tmaxDims);
+  ASSERT_EQ(dimensions, 2);
+  EXPECT_EQ(tmaxDims[0], realizationDim);
+  EXPECT_EQ(tmaxDims[1], timeDim);
+  std::vector<float> tmax(3 * days);
+  ASSERT_EQ(nc_get_var_float(id, tmaxVar, tmax.data()), NC_NOERR);
+  const char* files[3] = {"FARM0003.DLY", "FARM0001.DLY", "FARM0002.DLY"};
+  for (size_t m = 0; m < 3; ++m) {
+    const std::vector<std::string> dly = dir.lines(files[m]);
+    for (size_t k = 0; k < days; ++k) {
+      bool asterisks = false;
+      const float want = dlyValue(dly[k], 21, asterisks);
+      ASSERT_FALSE(asterisks);
+      ASSERT_EQ(tmax[m * days + k], want) << files[m] << " day " << k;
+    }
+  }
+  EXPECT_NE(tmax[0], tmax[days]);
+  nc_close(id);
+
+  // Files of runs without realizations stay stations.
+  RunDirectory plain("export-nc-plain");
+  runSeattle(plain, "FARM", 1, 1, 1);
+  plain.write("KOVARUN.DAT", {"'A' 1 1 1", "'B' 1 1 1 1 PCG32", "'STOP' 0 0 0"});
+  ASSERT_EQ(plain.run().exitStatus, 0);
+  const std::string stationsNc = (plain.path() / "stations.nc").string();
+  ToolRun stations =
+      stats({"export", (plain.path() / "A.DLY").string(), (plain.path() / "B.DLY").string(), "--netcdf", stationsNc});
+  ASSERT_EQ(stations.status, 0) << stations.err;
+  EXPECT_EQ(stations.out.find("an ensemble"), std::string::npos);
+  ASSERT_EQ(nc_open(stationsNc.c_str(), NC_NOWRITE, &id), NC_NOERR);
+  EXPECT_EQ(nc_inq_dimid(id, "station", &stationDim), NC_NOERR);
+  EXPECT_NE(nc_inq_dimid(id, "realization", &realizationDim), NC_NOERR);
   nc_close(id);
 }
 

@@ -58,6 +58,7 @@ TEST(StatsInit, RefusesBadOptionsAndTouchesNothing) {
   const std::string observed = (dir.path() / "obs.csv").string();
   struct Case {
     std::string option, value, expected;
+    std::vector<std::string> also = {};  // more options
   };
   const Case cases[] = {
       {"--latitude", "90.5", "--latitude must lie within -90 and 90"},
@@ -69,6 +70,20 @@ TEST(StatsInit, RefusesBadOptionsAndTouchesNothing) {
       {"--years", "10000", "--years must be at most 9999"},
       {"--run", "TWO WORDS", "--run 'TWO WORDS' holds ' '"},
       {"--run", "ABCDEFGHIJKLMNOPQRSTU", "is longer than 20 characters"},
+      {"--calibration-cycles", "3",
+       "--calibration-cycles is gone: the calibration simulates on a realization of its own, chosen by "
+       "--calibration-realization K"},
+      {"--calibration-realization", "0", "--calibration-realization takes a whole number of at least 1"},
+      {"--calibration-realization", "1048577", "--calibration-realization must be at most 1048576"},
+      {"--streams", "minstd", "--streams goes with --members N"},
+      {"--streams", "xorshift", "--streams takes pcg32 or minstd, not 'xorshift'", {"--members", "2"}},
+      {"--members", "2", "--members and --cycles exclude each other", {"--cycles", "5"}},
+      {"--members", "736", "--members 736 of 3-year runs: the MINSTD streams hold 735 realizations",
+       {"--streams", "minstd"}},
+      {"--years", "301", "a realization of the MINSTD streams carries at most 300 years, not 301",
+       {"--members", "2", "--streams", "minstd"}},
+      {"--members", "1048576", "--members 1048576 reaches the calibration's realization 1048576"},
+      {"--members", "10", "--members 10 reaches the calibration's realization 10", {"--calibration-realization", "10"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = initArguments(target, observed);
@@ -77,6 +92,7 @@ TEST(StatsInit, RefusesBadOptionsAndTouchesNothing) {
       *(at + 1) = c.value;
     else
       arguments.insert(arguments.end(), {c.option, c.value});
+    arguments.insert(arguments.end(), c.also.begin(), c.also.end());
     ToolRun r = run(arguments);
     EXPECT_EQ(r.status, kExitUsageError) << c.option << " " << c.value;
     EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
@@ -133,6 +149,10 @@ TEST(StatsInit, WritesADirectoryKovaReadsAndRuns) {
   arguments.insert(arguments.end(), {"--run", "TEST-1", "--calibration-years", "40"});
   ToolRun r = run(arguments);
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("calibrating: 40 simulated years in every iteration, on realization 1048576 of the PCG32 "
+                       "streams"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("iteration  0: largest residuals"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("before calibration"), std::string::npos);
   EXPECT_NE(r.out.find("after calibration"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
+#include "tools/stats/daily_output.h"
 #include "tools/stats/observed_series.h"
 #include "tools/stats/stats_error.h"
 
@@ -345,6 +347,9 @@ TEST(ScenarioGrid, WritesAWorkingDirectoryThatRunsEveryCombination) {
                          o, e),
             0)
       << e.str();
+  EXPECT_NE(o.str().find("every run is on realization 1 of the PCG32 streams: the runs draw the same random numbers"),
+            std::string::npos)
+      << o.str();
   RunDirectory dir("scenario-grid-run");
   dir.copyFrom(out);
   std::vector<std::string> site = dir.lines("SEATTLE.SIT");
@@ -352,6 +357,10 @@ TEST(ScenarioGrid, WritesAWorkingDirectoryThatRunsEveryCombination) {
   dir.write("SEATTLE.SIT", site);
   RunDirectory::Result r = dir.run();
   ASSERT_EQ(r.exitStatus, 0) << r.standardError;
+  const std::vector<std::string> runs = dir.lines("KOVARUN.DAT");
+  ASSERT_EQ(runs.size(), 7u);
+  EXPECT_EQ(runs[0], "'G001' 1 1 1 1 PCG32");
+  EXPECT_EQ(runs[5], "'G006' 1 6 1 1 PCG32");
   const std::vector<std::string> table = dir.lines("GRID.CSV");
   ASSERT_EQ(table.size(), 7u);
   EXPECT_EQ(table[6], "G006,G006.STA,2,2,1.1,1,1");
@@ -363,6 +372,105 @@ TEST(ScenarioGrid, WritesAWorkingDirectoryThatRunsEveryCombination) {
     EXPECT_FLOAT_EQ(s.line(kTmaxLine)[1], 8.229f + tf) << name;
     EXPECT_FLOAT_EQ(s.line(kPrecipitationLine)[1], 116.5f * pf) << name;
   }
+}
+
+// The grid's runs share one realization: a temperature shift leaves every
+// wet day and amount as it was and moves every day's maximum by the shift,
+// so two scenarios differ by their change and not by sampling noise.
+// Another realization is other weather.
+TEST(ScenarioGrid, RunsShareOneRealizationSoTheirComparisonsArePaired) {
+  auto grid = [](const std::string& name, const std::vector<std::string>& more) {
+    RunDirectory source(name + "-source");
+    source.copyFrom(kSeattle);
+    std::vector<std::string> site = source.lines("SEATTLE.SIT");
+    site[3].replace(0, 4, "   3");
+    source.write("SEATTLE.SIT", site);
+    const std::string out = (source.path() / "grid").string();
+    std::vector<std::string> arguments = {"scenario", kSeattle + "/SEATTLE.STA", out, "--grid", "--site",
+                                          (source.path() / "SEATTLE.SIT").string(), "--wind",
+                                          kSeattle + "/SEATTLE.WND", "--temperature-delta", "0,2"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(runStatsTool(arguments, o, e), 0) << e.str();
+    RunDirectory dir(name);
+    dir.copyFrom(out);
+    EXPECT_EQ(dir.run().exitStatus, 0);
+    return std::pair{readDailyOutput((dir.path() / "G001.DLY").string()),
+                     readDailyOutput((dir.path() / "G002.DLY").string())};
+  };
+  const auto [base, warmer] = grid("scenario-paired", {});
+  ASSERT_EQ(base.dates.size(), warmer.dates.size());
+  ASSERT_GT(base.dates.size(), 1000u);
+  const auto& p0 = base.column(DailyColumn::kPrecipitation);
+  const auto& p2 = warmer.column(DailyColumn::kPrecipitation);
+  const auto& t0 = base.column(DailyColumn::kTmax);
+  const auto& t2 = warmer.column(DailyColumn::kTmax);
+  double largestGap = 0.0;
+  for (size_t k = 0; k < base.dates.size(); ++k) {
+    ASSERT_EQ(p0[k], p2[k]) << isoDate(base.dates[k]);
+    largestGap = std::max(largestGap, std::fabs(static_cast<double>(*t2[k] - *t0[k]) - 2.0));
+  }
+  EXPECT_LT(largestGap, 0.05);
+
+  const auto [other, otherWarmer] = grid("scenario-paired-other", {"--realization", "2", "--streams", "minstd"});
+  ASSERT_EQ(other.dates.size(), base.dates.size());
+  size_t sameWetness = 0;
+  for (size_t k = 0; k < base.dates.size(); ++k) {
+    ASSERT_EQ(other.column(DailyColumn::kPrecipitation)[k], otherWarmer.column(DailyColumn::kPrecipitation)[k]);
+    if ((*p0[k] >= 0.1f) == (*other.column(DailyColumn::kPrecipitation)[k] >= 0.1f)) ++sameWetness;
+  }
+  // Independent Seattle days agree on wet or dry on about 55% of days.
+  EXPECT_LT(static_cast<double>(sameWetness) / static_cast<double>(base.dates.size()), 0.65);
+}
+
+TEST(ScenarioGrid, RefusesASiteThatCannotCarryTheRealization) {
+  struct Case {
+    const char* siteLine;
+    std::vector<std::string> options;
+    int status;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"   32012   1   1   0   0   4   0", {}, kExitInputError,
+       "SEATTLE.SIT, line 4: the site file asks for 4 generator cycles, which realization 1 of the grid replaces"},
+      {" 3012012   1   1   0   0   0   0", {"--streams", "minstd"}, kExitUsageError,
+       "--realization 1: realizations of the MINSTD streams allow runs of at most 300 years"},
+  };
+  for (const Case& c : cases) {
+    RunDirectory source("scenario-grid-refused");
+    source.copyFrom(kSeattle);
+    std::vector<std::string> site = source.lines("SEATTLE.SIT");
+    site[3] = c.siteLine;
+    source.write("SEATTLE.SIT", site);
+    const std::string out = (source.path() / "grid").string();
+    std::vector<std::string> arguments = {"scenario", kSeattle + "/SEATTLE.STA", out, "--grid", "--site",
+                                          (source.path() / "SEATTLE.SIT").string(), "--wind",
+                                          kSeattle + "/SEATTLE.WND"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(runStatsTool(arguments, o, e), c.status) << c.expected;
+    EXPECT_NE(e.str().find(c.expected), std::string::npos) << e.str();
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.expected;
+  }
+  // Without a realization the runs keep the site's generator cycles.
+  RunDirectory source("scenario-grid-cycles");
+  source.copyFrom(kSeattle);
+  std::vector<std::string> site = source.lines("SEATTLE.SIT");
+  site[3] = "   22012   1   1   0   0   4   0";
+  source.write("SEATTLE.SIT", site);
+  const std::string out = (source.path() / "grid").string();
+  std::ostringstream o, e;
+  ASSERT_EQ(runStatsTool({"scenario", kSeattle + "/SEATTLE.STA", out, "--grid", "--site",
+                          (source.path() / "SEATTLE.SIT").string(), "--wind", kSeattle + "/SEATTLE.WND",
+                          "--realization", "0"},
+                         o, e),
+            0)
+      << e.str();
+  EXPECT_NE(o.str().find("no run names a realization"), std::string::npos) << o.str();
+  RunDirectory dir("scenario-grid-cycles-run");
+  dir.copyFrom(out);
+  EXPECT_EQ(dir.lines("KOVARUN.DAT")[0], "'G001' 1 1 1");
+  EXPECT_EQ(dir.run().exitStatus, 0);
 }
 
 TEST(ScenarioGrid, TakesTheMeasuredDailyWeatherFileAlong) {
@@ -401,7 +509,17 @@ TEST(ScenarioCommand, UsageMistakes) {
       {{"scenario", "a.sta", "b.sta"}, "scenario needs --changes FILE"},
       {{"scenario", "a.sta"}, "expected STATS_IN and STATS_OUT"},
       {{"scenario", "a.sta", "dir", "--grid", "--site", "s"}, "--grid needs --site and --wind"},
-      {{"scenario", "a.sta", "b.sta", "--changes", "c", "--tmax-delta", "1"}, "lists of values, --site and --wind go with --grid"},
+      {{"scenario", "a.sta", "b.sta", "--changes", "c", "--tmax-delta", "1"},
+       "lists of values, --site, --wind, --realization and --streams go with --grid"},
+      {{"scenario", "a.sta", "b.sta", "--changes", "c", "--realization", "2"}, "go with --grid"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--realization", "736", "--streams", "minstd"},
+       "--realization 736: the MINSTD streams hold 735 realizations"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--realization", "-1"},
+       "--realization takes a whole number of at least 0"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--realization", "0", "--streams", "pcg32"},
+       "--streams goes with a realization of 1 or more"},
+      {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--streams", "mt"},
+       "--streams takes pcg32 or minstd, not 'mt'"},
       {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--tmax-delta", "1", "--temperature-delta", "1"},
        "--temperature-delta replaces"},
       {{"scenario", "a.sta", "d", "--grid", "--site", "s", "--wind", "w", "--precipitation-factor", "1,0"},

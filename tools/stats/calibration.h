@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/realization.h"
 #include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
 
@@ -13,6 +14,12 @@ namespace kova::stats {
 // Simulates the station with the given monthly statistics (written as the
 // statistics file kova reads) and returns the generated days.
 using StationSimulator = std::function<ObservedSeries(const MonthlySummary& statistics)>;
+
+// The realization the calibration's simulations run on by default: the last
+// of the PCG32 family, so that no ensemble member (realizations 1 to N), no
+// validation run and no run without a realization draws its numbers.
+inline constexpr Realization kCalibrationRealization{static_cast<std::int32_t>(kPcgRealizationCapacity),
+                                                     StreamFamily::kPcg32};
 
 struct CalibrationOptions {
   int maxIterations = 24;

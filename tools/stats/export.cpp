@@ -1,5 +1,6 @@
 #include "tools/stats/export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -13,22 +14,49 @@ namespace kova::stats {
 
 namespace {
 
-// The site file's position from the working directory that holds `path`.
-bool positionFromSiteFile(const std::string& path, ExportStation& s) {
-  namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+std::string directoryOf(const std::string& path) {
   const fs::path dlyPath(path);
-  const std::string directory = dlyPath.has_parent_path() ? dlyPath.parent_path().string() : std::string(".");
-  const std::string run = dlyPath.stem().string();
+  return dlyPath.has_parent_path() ? dlyPath.parent_path().string() : std::string(".");
+}
+
+// The record of the run that wrote `path` (the run named as the file) in
+// the KOVARUN.DAT beside it. Control files that cannot be read give none:
+// the position may still come from the file's trailer.
+std::optional<RunEntry> runOfFile(const std::string& path) {
+  const std::string directory = directoryOf(path);
+  const std::string run = fs::path(path).stem().string();
   std::error_code ec;
   if (!fs::is_regular_file(fs::path(directory) / "KOVARUN.DAT", ec) ||
       !fs::is_regular_file(fs::path(directory) / "KOVAFILE.DAT", ec))
-    return false;
-  for (const RunEntry& r : readRunControl(directory)) {
-    if (r.name != run) continue;
-    const ListNames lists = readFileList(directory);
-    const auto site = findEntry(readStationList((fs::path(directory) / lists.site).string()), r.site);
+    return std::nullopt;
+  for (const RunEntry& r : readRunControl(directory))
+    if (r.name == run) return r;
+  return std::nullopt;
+}
+
+std::optional<std::string> siteFileOf(const std::string& directory, const RunEntry& r) {
+  const ListNames lists = readFileList(directory);
+  const auto site = findEntry(readStationList((fs::path(directory) / lists.site).string()), r.site);
+  if (!site) return std::nullopt;
+  return (fs::path(directory) / *site).string();
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The site file's position from the working directory that holds `path`.
+bool positionFromSiteFile(const std::string& path, ExportStation& s) {
+  const std::string directory = directoryOf(path);
+  const std::string run = fs::path(path).stem().string();
+  if (const std::optional<RunEntry> r = runOfFile(path)) {
+    const std::optional<std::string> site = siteFileOf(directory, *r);
     if (!site) return false;
-    const std::string siteFile = (fs::path(directory) / *site).string();
+    const std::string& siteFile = *site;
     const std::vector<std::string> lines = readInputLines(siteFile);
     if (lines.size() < 5) throw inputError(siteFile, static_cast<int>(lines.size()) + 1, "the site file ends before line 5");
     float values[4] = {};
@@ -48,11 +76,39 @@ bool positionFromSiteFile(const std::string& path, ExportStation& s) {
   return false;
 }
 
+// The file's run record, for telling an ensemble's members from stations.
+void findRunRecord(const std::string& path, ExportStation& s) {
+  std::optional<RunEntry> r;
+  try {
+    r = runOfFile(path);
+  } catch (const StatsError&) {
+    return;  // the file is exported as a station of its own
+  }
+  if (!r) return;
+  ExportStation::RunRecord record;
+  std::error_code ec;
+  record.directory = fs::weakly_canonical(fs::absolute(directoryOf(path)), ec).string();
+  record.site = r->site;
+  record.statistics = r->statistics;
+  record.wind = r->wind;
+  record.realization = r->realization;
+  try {
+    if (const std::optional<std::string> site = siteFileOf(directoryOf(path), *r)) {
+      const std::vector<std::string> lines = readInputLines(*site);
+      if (!lines.empty()) record.stationName = trimmed(lines[0]);
+    }
+  } catch (const StatsError&) {
+    // No station name: an ensemble of the file is named by its first run.
+  }
+  s.run = record;
+}
+
 }  // namespace
 
 ExportStation readExportStation(const std::string& path) {
   ExportStation s;
   s.daily = readDailyOutput(path);
+  findRunRecord(path, s);
   const std::optional<DailyTrailer>& t = s.daily.trailer;
   if (t && t->latitude && t->longitude && t->elevation) {
     s.name = t->runName.empty() ? std::filesystem::path(path).stem().string() : t->runName;
@@ -65,6 +121,22 @@ ExportStation readExportStation(const std::string& path) {
   if (positionFromSiteFile(path, s)) return s;
   throw StatsError(path + ": no station position: the file has no station trailer (its run started after 15 "
                    "January) and no run of that name in KOVARUN.DAT beside it leads to a site file");
+}
+
+bool isEnsemble(const std::vector<ExportStation>& stations) {
+  if (stations.size() < 2) return false;
+  std::vector<std::int32_t> numbers;
+  for (const ExportStation& s : stations) {
+    if (!s.run || !s.run->realization || s.run->realization->number < 1) return false;
+    const ExportStation::RunRecord& first = *stations.front().run;
+    const ExportStation::RunRecord& r = *s.run;
+    if (r.directory != first.directory || r.site != first.site || r.statistics != first.statistics ||
+        r.wind != first.wind || !first.realization || r.realization->family != first.realization->family)
+      return false;
+    numbers.push_back(r.realization->number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end();
 }
 
 const std::vector<ExportVariable>& exportVariables() {

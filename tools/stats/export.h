@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "records/realization.h"
 #include "tools/stats/daily_output.h"
 
 namespace kova::stats {
@@ -13,6 +14,17 @@ struct ExportStation {
   float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;  // degrees north, degrees east, metres
   std::string positionSource;  // where the name and position were found
   DailyOutput daily;
+  // The record of the file's run (the run named as the file) in the
+  // KOVARUN.DAT beside it, when there is one: the working directory (as an
+  // absolute path), the station numbers, the realization and the site
+  // file's station name.
+  struct RunRecord {
+    std::string directory;
+    int site = 0, statistics = 0, wind = 0;
+    std::optional<Realization> realization;
+    std::string stationName;
+  };
+  std::optional<RunRecord> run;
 };
 
 // Reads a .DLY file and finds its station: the name, latitude, longitude
@@ -22,6 +34,13 @@ struct ExportStation {
 // the file (KOVARUN.DAT, KOVAFILE.DAT, the site list). Throws StatsError
 // when neither is there.
 ExportStation readExportStation(const std::string& path);
+
+// Whether the files are the members of one ensemble: two or more, of runs
+// of one working directory with the same site, statistics and wind
+// numbers, each naming a realization of 1 or more of one stream family,
+// no two the same. Such files are realizations of one station, not
+// stations.
+bool isEnsemble(const std::vector<ExportStation>& stations);
 
 // How each column of a .DLY file is exported.
 struct ExportVariable {

@@ -23,7 +23,15 @@ the .DLY's; a field kova wrote as asterisks (too wide) is left empty.
 first date, a station dimension when several files are given, station
 name, latitude, longitude and elevation, and each variable with its
 standard_name, units, cell_methods and _FillValue (asterisk fields become
-the fill value).
+the fill value). The files of an ensemble get a realization dimension
+instead of a station dimension: an integer coordinate realization
+(standard_name realization) holding each run's realization number, the
+run names in member_run, and the station's name (the site file's first
+title line) and position once. Files are an ensemble when there are two or
+more, their runs are records of one KOVARUN.DAT (beside the files) with the
+same site, statistics and wind numbers, and each record names its own
+realization, 1 or more, of one stream family (as `kova-stats ensemble`
+writes them).
 
 --apsim: an APSIM weather file of one station: latitude, longitude, tav
 and amp (from the series' monthly mean temperatures) and the columns year,
@@ -98,6 +106,13 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
       if (stations[i].name == stations[j].name)
         throw StatsError(o.inputs[i] + ": station " + stations[i].name + " is also the station of " + o.inputs[j] +
                          " (--names gives each file a name of its own)");
+  if (!o.netcdf.empty() && isEnsemble(stations)) {
+    const ExportStation::RunRecord& run = *stations.front().run;
+    out << "an ensemble: " << stations.size() << " realizations of the "
+        << streamFamilyName(run.realization->family) << " streams of station "
+        << (run.stationName.empty() ? stations.front().name : run.stationName) << ", written along a realization "
+        << "dimension\n";
+  }
   if (!o.csv.empty()) {
     writeFileAtomically(o.csv, formatExportCsv(stations));
     out << "wrote " << o.csv << "\n";

@@ -12,6 +12,7 @@
 #include "tools/stats/ensemble.h"
 #include "tools/stats/fitted_model.h"
 #include "inputs/station_model_file.h"
+#include "tools/stats/option_values.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/station_simulation.h"
@@ -28,7 +29,8 @@ constexpr const char* kInitUsage = R"(usage: kova-stats init DIR --observed FILE
                         --longitude DEG --elevation M --years N
                         [--begin-year YYYY] [--run NAME] [--no-calibrate]
                         [--cycles N] [--calibration-years N]
-                        [--calibration-cycles N] [--members N] [--force]
+                        [--calibration-realization K]
+                        [--members N [--streams FAMILY]] [--force]
                         [--model generic|fitted]
 
 Writes a working directory for kova from an observed daily series: the run
@@ -60,14 +62,18 @@ Options:
   --cycles N             generator cycles of the run, 0 to 9999 (default 0)
   --calibration-years N  years simulated in each calibration step (default
                          1000)
-  --calibration-cycles N generator cycles of the calibration's simulations
-                         (default 1, so that kova's run with the default
-                         --cycles 0 is a realization the calibration never saw)
-  --members N            an ensemble: N runs NAME01, NAME02, ... whose site
-                         files differ only in generator cycles chosen so
-                         that no two share a random number (as
-                         `kova-stats ensemble DIR --members N`; --cycles is
-                         then replaced)
+  --calibration-realization K
+                         the PCG32 realization the calibration's simulations
+                         run on, 1 to 1048576 (default 1048576, the last: no
+                         run without a realization, no ensemble member and
+                         no MINSTD realization shares its random numbers)
+  --members N            an ensemble: N runs NAME0001, NAME0002, ... of the
+                         station, on realizations 1 to N (as
+                         `kova-stats ensemble DIR --members N`); not with
+                         --cycles, which a realization replaces
+  --streams FAMILY       the members' stream family: pcg32 (default, any
+                         number of years) or minstd (kova's built-in
+                         generator: at most 735 members of 300 years)
   --force                write into DIR although it holds files (files of
                          the same names are replaced, others stay)
   --model fitted         also fit the station model file STATION.STA.FIT:
@@ -91,9 +97,10 @@ struct InitOptions {
   bool force = false;
   int calibrationYears = 1000;
   int cycles = 0;
-  int calibrationCycles = 1;
+  int calibrationRealization = kCalibrationRealization.number;
   int members = 0;
   bool fittedModel = false;
+  std::optional<StreamFamily> family;
   SeriesOptions series;
 };
 
@@ -121,13 +128,17 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
     else if (a == "--force") o.force = true;
     else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
     else if (a == "--cycles") o.cycles = parseWholeOption(a, cursor.value(a), 0);
-    else if (a == "--calibration-cycles") o.calibrationCycles = parseWholeOption(a, cursor.value(a), 0);
+    else if (a == "--calibration-realization") o.calibrationRealization = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--calibration-cycles")
+      throw UsageError("--calibration-cycles is gone: the calibration simulates on a realization of its own, "
+                       "chosen by --calibration-realization K");
     else if (a == "--members") o.members = parseWholeOption(a, cursor.value(a), 1);
     else if (a == "--model") {
       const std::string model = cursor.value(a);
       if (model != "fitted" && model != "generic") throw UsageError("--model is generic or fitted, not '" + model + "'");
       o.fittedModel = model == "fitted";
     }
+    else if (a == "--streams") o.family = parseFamilyOption(a, cursor.value(a));
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
@@ -149,13 +160,22 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
     throw UsageError("--elevation must lie within -999 and 9999 metres, not " + shown(*o.elevation));
   if (*o.years > kLargestYearField) throw UsageError("--years must be at most 9999");
   if (o.cycles > kLargestYearField) throw UsageError("--cycles must be at most 9999");
-  if (o.members > kMaxMembers) throw UsageError("--members must be at most 99");
+  if (o.calibrationRealization > kPcgRealizationCapacity)
+    throw UsageError("--calibration-realization must be at most " + std::to_string(kPcgRealizationCapacity) +
+                     ", the realizations of the PCG32 streams");
+  if (o.family && o.members == 0) throw UsageError("--streams goes with --members N");
   if (o.members > 0) {
-    const std::vector<int> fit = nonOverlappingCycles(o.members, *o.years, false);
-    if (static_cast<int>(fit.size()) < o.members)
-      throw UsageError("at most " + std::to_string(fit.size()) + (fit.size() == 1 ? " member" : " members") + " of " +
-                       std::to_string(*o.years) +
-                       "-year runs fit without sharing random numbers; ask for fewer members or fewer years");
+    const StreamFamily family = o.family.value_or(kEnsembleFamily);
+    if (o.cycles > 0)
+      throw UsageError("--members and --cycles exclude each other: every member is a realization, which replaces "
+                       "the generator cycles");
+    if (std::string problem = ensembleProblem(o.members, family, *o.years); !problem.empty())
+      throw UsageError("--members " + std::to_string(o.members) + " of " + std::to_string(*o.years) +
+                       "-year runs: " + problem);
+    if (family == kCalibrationRealization.family && o.members >= o.calibrationRealization)
+      throw UsageError("--members " + std::to_string(o.members) + " reaches the calibration's realization " +
+                       std::to_string(o.calibrationRealization) +
+                       " of the PCG32 streams; give fewer members or a --calibration-realization above them");
   }
   if (o.beginYear && *o.beginYear > kLargestYearField) throw UsageError("--begin-year must be at most 9999");
   if (std::string problem = runNameProblem(o.runName); !problem.empty())
@@ -294,12 +314,13 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     statisticsOptions.secondHeader = "CALIBRATED FROM OBSERVED " + isoDate(observed.first) + " TO " +
                                      isoDate(observed.last) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM";
     const int years = o.calibrationYears;
+    const Realization calibrationRealization{o.calibrationRealization, StreamFamily::kPcg32};
     auto simulate = [&](const MonthlySummary& s) {
       writeFileAtomically(files.statistics, formatStatisticsFile(s, *o.name, statisticsOptions));
-      return simulateStation(files, years, o.calibrationCycles);
+      return simulateStation(files, years, calibrationRealization);
     };
-    out << "\ncalibrating: " << years << " simulated years in every iteration, generator cycles "
-        << o.calibrationCycles << "\n";
+    out << "\ncalibrating: " << years << " simulated years in every iteration, on realization "
+        << calibrationRealization.number << " of the PCG32 streams\n";
     const auto start = std::chrono::steady_clock::now();
     CalibrationOptions calibration;
     auto progress = [&](int iteration, const ResidualSummary& r) {
@@ -359,7 +380,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   for (const WorkingDirectoryFile& f : files) out << " " << f.name;
   if (o.members > 0) {
     out << "\n";
-    writeEnsemble(o.directory, o.members, o.runName, out);
+    writeEnsemble(o.directory, o.members, o.runName, o.family.value_or(kEnsembleFamily), out);
   }
   out << "\nrun it with: kova -C " << o.directory << "   (or: cd " << o.directory << " && kova)\n";
   return 0;

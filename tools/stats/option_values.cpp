@@ -31,6 +31,12 @@ int parseWholeOption(const std::string& option, const std::string& text, int low
   return v;
 }
 
+StreamFamily parseFamilyOption(const std::string& option, const std::string& text) {
+  StreamFamily family = StreamFamily::kPcg32;
+  if (!parseStreamFamily(text, family)) throw UsageError(option + " takes pcg32 or minstd, not '" + text + "'");
+  return family;
+}
+
 bool looksLikeOption(const std::string& argument) {
   if (argument.size() < 2 || argument[0] != '-') return false;
   const char c = argument[1];

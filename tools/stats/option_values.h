@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "records/realization.h"
+
 namespace kova::stats {
 
 // Walks a subcommand's arguments. An option's value is the next argument
@@ -27,6 +29,10 @@ class ArgumentCursor {
 double parseRealOption(const std::string& option, const std::string& text);
 // A whole number of at least `lowest`; throws UsageError naming `option`.
 int parseWholeOption(const std::string& option, const std::string& text, int lowest);
+
+// A stream family, minstd or pcg32 in any case; throws UsageError naming
+// `option` otherwise.
+StreamFamily parseFamilyOption(const std::string& option, const std::string& text);
 
 // Whether an argument is an option name (starts with '-' and is not a number).
 bool looksLikeOption(const std::string& argument);

@@ -1,7 +1,9 @@
 // kova-stats scenario: a statistics file under a changed climate, or a grid
 // of them with a working directory that runs them all.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "textio/layout.h"
@@ -20,7 +22,8 @@ constexpr const char* kScenarioUsage = R"(usage: kova-stats scenario STATS_IN ST
        kova-stats scenario STATS_IN OUT_DIR --grid --site SITE --wind WIND
                   [--tmax-delta LIST] [--tmin-delta LIST] [--temperature-delta LIST]
                   [--precipitation-factor LIST] [--wet-days-factor LIST]
-                  [--temperature-sd-factor LIST]
+                  [--temperature-sd-factor LIST] [--realization K]
+                  [--streams FAMILY]
 
 Writes a monthly statistics file changed by deltas and factors (change
 factors for a climate scenario). Temperatures shift, precipitation scales,
@@ -37,8 +40,12 @@ combination of the LIST values (comma-separated, such as 0,1,2), copies of
 SITE and WIND (and of the measured daily weather file SITE names, if its
 run takes measured data), the list files, a run file KOVARUN.DAT with one
 run per combination (G001, G002, ...) and GRID.CSV naming each run's
-changes. The runs share the site's generator cycles, so they differ only by
-the change.
+changes. Every run names the same realization (1 of the PCG32 streams
+unless --realization and --streams say otherwise), so all of them draw the
+same random numbers and differ only by their changes: comparisons between
+them are paired (common random numbers). --realization 0 names none: the
+runs then share the site's generator cycles, as kova runs without a
+realization do.
 
 Options:
   --changes FILE     the changes, one row per month or for all months
@@ -52,6 +59,9 @@ Options:
   --precipitation-factor LIST, --wet-days-factor LIST,
   --temperature-sd-factor LIST
                      factors (default 1)
+  --realization K    the realization of every run of the grid (default 1;
+                     0: none)
+  --streams FAMILY   its stream family: pcg32 (default) or minstd
 )";
 
 constexpr int kMaxGridRuns = 999;
@@ -66,6 +76,9 @@ struct ScenarioOptions {
   bool grid = false;
   GridAxes axes;
   bool anyAxis = false;
+  int realization = 1;
+  std::optional<StreamFamily> family;
+  bool realizationGiven = false;
 };
 
 std::vector<float> parseList(const std::string& option, const std::string& text, bool factor) {
@@ -102,6 +115,8 @@ ScenarioOptions parseScenario(const std::vector<std::string>& arguments) {
     else if (a == "--precipitation-factor") o.axes.precipitation = parseList(a, cursor.value(a), true);
     else if (a == "--wet-days-factor") o.axes.wetDays = parseList(a, cursor.value(a), true);
     else if (a == "--temperature-sd-factor") o.axes.sd = parseList(a, cursor.value(a), true);
+    else if (a == "--realization") o.realization = parseWholeOption(a, cursor.value(a), 0), o.realizationGiven = true;
+    else if (a == "--streams") o.family = parseFamilyOption(a, cursor.value(a));
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
     if (a.starts_with("--") && a.find("-delta") != std::string::npos) o.anyAxis = true;
@@ -115,10 +130,15 @@ ScenarioOptions parseScenario(const std::vector<std::string>& arguments) {
   if (o.grid) {
     if (!o.changes.empty()) throw UsageError("--grid takes lists of values, not --changes");
     if (o.site.empty() || o.wind.empty()) throw UsageError("--grid needs --site and --wind for its runs");
+    const StreamFamily family = o.family.value_or(StreamFamily::kPcg32);
+    if (o.realization > realizationCapacity(family))
+      throw UsageError("--realization " + std::to_string(o.realization) + ": the " + streamFamilyName(family) +
+                       " streams hold " + std::to_string(realizationCapacity(family)) + " realizations");
+    if (o.family && o.realization == 0) throw UsageError("--streams goes with a realization of 1 or more");
   } else {
     if (o.changes.empty()) throw UsageError("scenario needs --changes FILE (or --grid with lists of values)");
-    if (o.anyAxis || !o.site.empty() || !o.wind.empty())
-      throw UsageError("lists of values, --site and --wind go with --grid");
+    if (o.anyAxis || !o.site.empty() || !o.wind.empty() || o.realizationGiven || o.family)
+      throw UsageError("lists of values, --site, --wind, --realization and --streams go with --grid");
   }
   return o;
 }
@@ -153,6 +173,26 @@ int runSingle(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// A realization replaces the generator cycles, and the built-in streams'
+// realizations carry runs of limited length: the grid's runs would stop.
+void checkSiteTakesRealization(const std::string& path, const std::vector<std::string>& site,
+                               const Realization& realization) {
+  if (site.size() < 4) throw inputError(path, static_cast<int>(site.size()) + 1, "the site file ends before line 4");
+  std::int32_t years = 0, cycles = 0;
+  const std::string& line = site[3];
+  if (!parseIntegerField(line.substr(0, std::min<size_t>(4, line.size())), years))
+    throw inputError(path, 4, "years (columns 1-4) is not a number");
+  if (line.size() > 24 && !parseIntegerField(line.substr(24, 4), cycles))
+    throw inputError(path, 4, "generator cycles (columns 25-28) is not a number");
+  if (cycles > 0)
+    throw inputError(path, 4,
+                     "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
+                         std::to_string(realization.number) +
+                         " of the grid replaces: set them to 0, or give --realization 0 to keep them");
+  if (std::string problem = realizationProblem(realization, years); !problem.empty())
+    throw UsageError("--realization " + std::to_string(realization.number) + ": " + problem);
+}
+
 int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   const StatisticsFile in = readStatisticsFile(o.input);
   const GridAxes& g = o.axes;
@@ -167,8 +207,11 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   const std::string siteText = copyText(o.site), windText = copyText(o.wind);
   // A run with measured daily weather also needs the file named on line 6.
   std::string dailyName, dailyText;
+  std::optional<Realization> realization;
+  if (o.realization > 0) realization = Realization{o.realization, o.family.value_or(StreamFamily::kPcg32)};
   {
     const std::vector<std::string> site = readInputLines(o.site);
+    if (realization) checkSiteTakesRealization(o.site, site, *realization);
     std::int32_t code = 0;
     if (site.size() >= 4 && site[3].size() > 20 && parseIntegerField(site[3].substr(20, 4), code) && code > 0) {
       std::string field = site.size() >= 6 ? site[5].substr(0, 20) : std::string();
@@ -214,7 +257,7 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
             const std::string file = std::string(name) + ".STA";
             statisticsFiles.push_back({file, formatStatistics(changed)});
             statisticsList.push_back({index, file});
-            runs.push_back({name, 1, index, 1});
+            runs.push_back({name, 1, index, 1, realization});
             table += std::string(name) + "," + file + "," + number(tx) + "," +
                      number(g.sameTemperatureDelta ? tx : tn) + "," + number(pf) + "," + number(wf) + "," +
                      number(sf) + "\n";
@@ -233,6 +276,12 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   writeFileAtomically(target("GRID.CSV"), table);
   writeFileAtomically(target("KOVARUN.DAT"), formatRunControl(runs));
   out << "wrote " << count << " scenarios and their runs to " << o.output << " (run kova there)\n";
+  if (realization)
+    out << "every run is on realization " << realization->number << " of the " << streamFamilyName(realization->family)
+        << " streams: the runs draw the same random numbers and differ only by their changes (paired comparisons)\n";
+  else
+    out << "no run names a realization: the runs share the streams of the site's generator cycles and differ only "
+           "by their changes (paired comparisons)\n";
   return 0;
 }
 

@@ -42,7 +42,7 @@ class SeriesSink final : public DaySink {
 
 }  // namespace
 
-ObservedSeries simulateStation(const StationFiles& files, int years, int generatorCycles) {
+ObservedSeries simulateStation(const StationFiles& files, int years, const Realization& realization) {
   setFloatingPointMode();
   auto state = std::make_unique<ModelState>();
   StationParameters& station = state->station;
@@ -55,7 +55,7 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
   RunParameters run;
   readRunParameters(site, run);
   run.years = years;
-  run.generatorCycles = generatorCycles;
+  run.generatorCycles = 0;
   readSiteCoordinates(site, station);
   const int leapFree = leapFreeOf(run.beginYear, run.ignoreLeapYears);
 
@@ -70,7 +70,7 @@ ObservedSeries simulateStation(const StationFiles& files, int years, int generat
   prepareParameters(station, 0, leapFree, state->streams, state->rainNormal);
   readWindSpeeds(wind, station);
   readWindDirections(wind, station);
-  prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles);
+  prepareStreams(state->streams, state->rainNormal, state->residualNormal, run.generatorCycles, realization);
   ObservedSeries series;
   series.source = "simulation";
   SeriesSink sink(series);

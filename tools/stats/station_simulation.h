@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "records/realization.h"
 #include "tools/stats/observed_series.h"
 
 namespace kova::stats {
@@ -15,9 +16,11 @@ struct StationFiles {
 };
 
 // Simulates `years` years of the station in memory, through kova's own
-// readers, parameter preparation and generators, with `generatorCycles`
-// warm-up cycles; the start date and the leap-year option come from the
-// site file, `years` and `generatorCycles` replace the file's. Every day is
+// readers, parameter preparation and generators, on `realization` (number
+// 0: the streams of a run without one) and without generator cycles; the
+// start date and the leap-year option come from the site file, `years`
+// replaces the file's. REQUIRES: realizationProblem(realization, years) is
+// empty. Every day is
 // generated (measured data are not taken). The days are what the daily
 // output file would hold: precipitation as recorded (snow included, 0 on a
 // dry day), maximum and minimum temperature, radiation in MJ/m2, relative
@@ -26,6 +29,6 @@ struct StationFiles {
 // The reports of the parameter preparation are discarded. A file kova
 // cannot read stops the process as kova would; kova-stats only simulates
 // files it has just written.
-ObservedSeries simulateStation(const StationFiles& files, int years, int generatorCycles);
+ObservedSeries simulateStation(const StationFiles& files, int years, const Realization& realization);
 
 }  // namespace kova::stats

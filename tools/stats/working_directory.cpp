@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "inputs/run_record.h"
 #include "textio/list_reader.h"
 #include "textio/text_file.h"
 #include "tools/stats/input_lines.h"
@@ -78,9 +79,13 @@ std::optional<std::string> findEntry(const std::vector<ListEntry>& entries, int 
 
 std::string formatRunControl(const std::vector<RunEntry>& runs) {
   std::string out;
-  for (const RunEntry& r : runs)
+  for (const RunEntry& r : runs) {
     out += "'" + r.name + "' " + std::to_string(r.site) + " " + std::to_string(r.statistics) + " " +
-           std::to_string(r.wind) + "\r\n";
+           std::to_string(r.wind);
+    if (r.realization)
+      out += " " + std::to_string(r.realization->number) + " " + streamFamilyName(r.realization->family);
+    out += "\r\n";
+  }
   out += "'END' 0 0 0\r\n";
   return out;
 }
@@ -89,18 +94,17 @@ std::vector<RunEntry> readRunControl(const std::string& directory) {
   const std::string file = path(directory, "KOVARUN.DAT");
   requireFile(file);
   InputFile input(file);
-  ListReader reader(input);
   std::vector<RunEntry> runs;
-  std::string name(kRunNameLength, ' ');
-  std::int32_t site = 0, statistics = 0, wind = 0;
+  RunRecord record;
   while (true) {
-    ReadResult r = reader.read(FieldTarget(name, static_cast<int>(kRunNameLength)), site, statistics, wind);
+    ReadResult r = readRunRecord(input, record);
     if (!r.ok())
       throw inputError(file, input.lineNumber(),
                        r.condition == ReadCondition::kEndOfFile ? "the file ends before the record with site number 0"
                                                                 : r.detail);
-    if (site == 0) return runs;
-    runs.push_back({trimmedField(name), site, statistics, wind});
+    if (record.siteNumber == 0) return runs;
+    runs.push_back({trimmedField(record.runName), record.siteNumber, record.statisticsNumber, record.windNumber,
+                    record.realization});
   }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "records/realization.h"
+
 namespace kova::stats {
 
 // The control files of a kova working directory, as kova-stats writes and
@@ -24,6 +26,9 @@ struct ListEntry {
 struct RunEntry {
   std::string name;
   int site = 0, statistics = 0, wind = 0;
+  // The realization the record names after the wind number; none: the
+  // record names none (the run takes kova's default).
+  std::optional<Realization> realization;
 };
 
 // KOVAFILE.DAT: three records, the names in columns 11 to 30.
@@ -38,10 +43,12 @@ std::vector<ListEntry> readStationList(const std::string& path);
 std::optional<std::string> findEntry(const std::vector<ListEntry>& entries, int number);
 
 // KOVARUN.DAT: one quoted run record per line and the closing record with
-// site number 0.
+// site number 0; a run with a realization has its number and stream family
+// after the wind number.
 std::string formatRunControl(const std::vector<RunEntry>& runs);
-// The run records up to (not including) the one with site number 0.
-// Throws StatsError when the file ends before that record.
+// The run records up to (not including) the one with site number 0, read
+// as kova reads them (realizations included). Throws StatsError when the
+// file ends before that record or a record cannot be read.
 std::vector<RunEntry> readRunControl(const std::string& directory);
 
 // Throws StatsError when `name` cannot stand in a list or run file: empty,
