@@ -10,12 +10,12 @@
 
 namespace kova::stats {
 
-// The Seattle example station run for `years` years from the given month
+// The uncalibrated Seattle example station run for `years` years from the given month
 // and day of 2012 under the run name `name`, with the kova command line
 // `arguments`.
 inline void runSeattleStation(const kova::testing::RunDirectory& dir, const std::string& name, int years, int month,
                               int day, const std::vector<std::string>& arguments = {}) {
-  dir.copyFrom(KOVA_EXAMPLES_DIR "/seattle");
+  dir.copyFrom(KOVA_EXAMPLES_DIR "/seattle-uncalibrated");
   std::vector<std::string> site = dir.lines("SEATTLE.SIT");
   char line[40];
   std::snprintf(line, sizeof line, "%4d2012%4d%4d   0   0   0   0", years, month, day);
