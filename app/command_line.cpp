@@ -47,13 +47,13 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string& value) { line.streams = value; }},
     {"", "--one-thread", "", "write the daily records on the program's own thread",
      [](CommandLine& line, const std::string&) { line.oneThread = true; }},
-    {"", "--daily-extra", "", "also write NAME.XDY: snowfall, snow water, snowmelt and EI by day",
-     [](CommandLine& line, const std::string&) { line.dailyExtra = true; }},
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
     {"", "--version", "", "show the version and the build's compiler, and exit",
      [](CommandLine& line, const std::string&) { line.version = true; }},
     {"", "--check", "", "report each input field as a run reads it; write nothing",
      [](CommandLine& line, const std::string&) { line.check = true; }},
+    {"", "--daily-extra", "", "also write NAME.XDY, each day's snow and erosivity (EI)",
+     [](CommandLine& line, const std::string&) { line.dailyExtra = true; }},
 };
 
 constexpr std::string_view kDescription = R"(

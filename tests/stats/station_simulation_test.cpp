@@ -15,7 +15,7 @@ using kova::testing::RunDirectory;
 // Seattle example (shortened) and compare its daily output day by day.
 TEST(StationSimulation, GivesTheDaysOfKovasDailyOutput) {
   RunDirectory dir("simulation-equals-kova");
-  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
   std::vector<std::string> site = dir.lines("SEATTLE.SIT");
   ASSERT_GE(site.size(), 5u);
   // 12 years from 1 March 2012 (each year runs to 31 December), with 7
