@@ -65,7 +65,7 @@ MonthlyField monthlyTotals(const DailyOutput& daily, const ExtraColumn& column) 
 std::optional<double> dayEt0(const ObservedDay& d, Et0Method method, double latitude, double elevation,
                              double windHeight) {
   if (!d.tmax || !d.tmin) return std::nullopt;
-  const double tmax = *d.tmax, tmin = *d.tmin;
+  const double tmax = static_cast<double>(*d.tmax), tmin = static_cast<double>(*d.tmin);
   const int day = dayOfYear(d.date);
   const SolarDay sun = solarDay(latitude, day);
   if (method == Et0Method::kHargreaves) return hargreaves(tmax, tmin, sun.extraterrestrial);
@@ -77,10 +77,10 @@ std::optional<double> dayEt0(const ObservedDay& d, Et0Method method, double lati
   in.tmin = tmin;
   in.radiation = d.radiation ? static_cast<double>(*d.radiation)
                              : 0.16 * std::sqrt(std::max(0.0, tmax - tmin)) * sun.extraterrestrial;
-  if (d.humidity) in.actualVapourPressure = vapourPressureFromMeanHumidity(*d.humidity, tmax, tmin);
-  else if (d.dewPoint) in.actualVapourPressure = saturationVapourPressure(*d.dewPoint);
+  if (d.humidity) in.actualVapourPressure = vapourPressureFromMeanHumidity(static_cast<double>(*d.humidity), tmax, tmin);
+  else if (d.dewPoint) in.actualVapourPressure = saturationVapourPressure(static_cast<double>(*d.dewPoint));
   else in.actualVapourPressure = saturationVapourPressure(tmin);
-  in.windSpeed2m = d.windSpeed ? windSpeedAt2m(*d.windSpeed, windHeight) : 2.0;
+  in.windSpeed2m = d.windSpeed ? windSpeedAt2m(static_cast<double>(*d.windSpeed), windHeight) : 2.0;
   return penmanMonteith(in).et0;
 }
 

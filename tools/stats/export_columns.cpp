@@ -42,9 +42,9 @@ ExtraColumn referenceEvapotranspirationColumn(const ExportStation& station, cons
       c.values.push_back(std::nullopt);
       continue;
     }
-    const double hi = *tmax[k], lo = *tmin[k];
+    const double hi = static_cast<double>(*tmax[k]), lo = static_cast<double>(*tmin[k]);
     if (options.method == Et0Method::kHargreaves) {
-      c.values.push_back(hargreaves(hi, lo, solarDay(station.latitude, day).extraterrestrial));
+      c.values.push_back(hargreaves(hi, lo, solarDay(static_cast<double>(station.latitude), day).extraterrestrial));
       continue;
     }
     if (!radiation[k] || !humidity[k] || !wind[k]) {
@@ -52,14 +52,14 @@ ExtraColumn referenceEvapotranspirationColumn(const ExportStation& station, cons
       continue;
     }
     Fao56Inputs in;
-    in.latitude = station.latitude;
-    in.elevation = station.elevation;
+    in.latitude = static_cast<double>(station.latitude);
+    in.elevation = static_cast<double>(station.elevation);
     in.dayOfYear = day;
     in.tmax = hi;
     in.tmin = lo;
-    in.radiation = *radiation[k];
-    in.actualVapourPressure = vapourPressureFromMeanHumidity(*humidity[k], hi, lo);
-    in.windSpeed2m = windSpeedAt2m(*wind[k], options.windHeight);
+    in.radiation = static_cast<double>(*radiation[k]);
+    in.actualVapourPressure = vapourPressureFromMeanHumidity(static_cast<double>(*humidity[k]), hi, lo);
+    in.windSpeed2m = windSpeedAt2m(static_cast<double>(*wind[k]), options.windHeight);
     c.values.push_back(penmanMonteith(in).et0);
   }
   return c;
