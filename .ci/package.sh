@@ -14,7 +14,8 @@ python_module=; [ -d build/example/tools/python ] && python_module=kova_python
 cmake --build build/example --target kova kova-stats $python_module -j4
 
 cmake --install build/example --prefix "$scratch/prefix"
-for f in bin/kova bin/kova-stats share/doc/kova/README.md share/kova/examples/seattle/KOVARUN.DAT; do
+for f in bin/kova bin/kova-stats bin/kova-parallel bin/kova-calibration-targets share/doc/kova/README.md \
+         share/kova/examples/seattle/KOVARUN.DAT share/kova/examples/seattle-uncalibrated/KOVARUN.DAT; do
   [ -e "$scratch/prefix/$f" ] || { echo "package.sh: cmake --install did not install $f" >&2; exit 1; }
 done
 cp -r "$scratch/prefix/share/kova/examples/minimal" "$scratch/run"

@@ -10,7 +10,7 @@ kova=build/release/app/kova
 dir=$(mktemp -d)
 trap 'umount "$dir" 2>/dev/null || true; rmdir "$dir"' EXIT
 if ! mount -t tmpfs -o size=64k tmpfs "$dir" 2>/dev/null; then echo "tmpfs: skipped (mount not allowed here)"; exit 0; fi
-cp examples/seattle/*.DAT examples/seattle/*.LST examples/seattle/SEATTLE.S* examples/seattle/SEATTLE.WND "$dir"/
+cp examples/seattle-uncalibrated/*.DAT examples/seattle-uncalibrated/*.LST examples/seattle-uncalibrated/SEATTLE.S* examples/seattle-uncalibrated/SEATTLE.WND "$dir"/
 status=0
 "$kova" -C "$dir" >/dev/null 2>"$dir.err" || status=$?
 message=$(cat "$dir.err"); rm -f "$dir.err"

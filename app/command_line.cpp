@@ -52,6 +52,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string&) { line.version = true; }},
     {"", "--check", "", "report each input field as a run reads it; write nothing",
      [](CommandLine& line, const std::string&) { line.check = true; }},
+    {"", "--daily-extra", "", "also write NAME.XDY, each day's snow and erosivity (EI)",
+     [](CommandLine& line, const std::string&) { line.dailyExtra = true; }},
 };
 
 constexpr std::string_view kDescription = R"(
@@ -81,6 +83,8 @@ Files written, for a run named NAME, in the working directory:
   NAME.OUT      summary report: station, parameters, yearly and closing tables
   NAME.DLY      one record per simulated day
   NAME.ERR      corrections made to the monthly statistics, missing days
+  NAME.XDY      with --daily-extra: each day's snowfall, snow water, snowmelt
+                and rainfall erosivity (EI), a record per .DLY record
 Each run's name is also written to standard output as the run starts.
 
 Exit status:
@@ -263,8 +267,9 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
   if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
-  if (shard) return runShard(*shard, realization, runConsole);
-  return runProgram(diskFileSystem(), runConsole, {}, realization);
+  const RunOptions options{line.dailyExtra};
+  if (shard) return runShard(*shard, realization, runConsole, options);
+  return runProgram(diskFileSystem(), runConsole, {}, realization, options);
 }
 
 }  // namespace kova

@@ -26,6 +26,7 @@ struct CommandLine {
   bool oneThread = false;  // daily records made on the program's own thread
   std::string realization;  // --realization K as given: of runs whose record names none
   std::string streams;      // --streams FAMILY as given
+  bool dailyExtra = false;  // also write NAME.XDY, the snow and erosivity of each day
   std::string error;      // why the arguments are not understood; empty when they are
 };
 

@@ -1,6 +1,7 @@
 #include "app/day_reports.h"
 
 #include "inputs/daily_weather_file.h"
+#include "reports/daily_extra_record.h"
 #include "reports/run_messages.h"
 
 namespace kova {
@@ -10,6 +11,7 @@ namespace kova {
 void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
   // The station trailer goes on day 15 of the first year (of a run that starts by then).
   records_.add(dailyRecordValues(clock, weather), clock.yearNumber == 1 && clock.dayOfYear == 15);
+  if (dailyExtra_ != nullptr) writeDailyExtraRecord(*dailyExtra_, dailyExtraValues(clock, weather));
   accumulateDay(accumulators_, weather, clock.month);
 }
 

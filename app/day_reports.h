@@ -14,14 +14,16 @@ namespace kova {
 // The run's end of the daily loop: writes each day's record to the daily
 // file (made on the background writer's thread, so the daily file is the
 // run's again after finish()), feeds the accumulators, and closes their
-// months and years, writing each year's table to the summary report.
+// months and years, writing each year's table to the summary report. With
+// a daily extra file, writes each day's extra record there too.
 class DayReports final : public DaySink {
  public:
   DayReports(Accumulators& accumulators, OutputFile& daily, OutputFile& summary, const RunBanner& banner,
-             const std::string& runName, const StationParameters& station)
+             const std::string& runName, const StationParameters& station, OutputFile* dailyExtra = nullptr)
       : accumulators_(accumulators),
         summary_(summary),
         banner_(banner),
+        dailyExtra_(dailyExtra),
         records_(daily, DailyTrailer{&runName, &station, &banner.clock}) {}
 
   void day(const SimulationClock& clock, const DailyWeather& weather) override;
@@ -34,6 +36,7 @@ class DayReports final : public DaySink {
   Accumulators& accumulators_;
   OutputFile& summary_;
   const RunBanner& banner_;
+  OutputFile* dailyExtra_;  // the daily extra file when the run writes one
   DailyRecordQueue records_;  // made while the loop goes on
 };
 

@@ -21,6 +21,7 @@
 #include "inputs/wind_file.h"
 #include "records/calendar.h"
 #include "reports/accumulators.h"
+#include "reports/daily_extra_record.h"
 #include "reports/general_information.h"
 #include "reports/preparation_report.h"
 #include "reports/run_banner.h"
@@ -35,7 +36,7 @@ namespace {
 // The files the program holds open, one per role, and what carries from run
 // to run.
 struct Program {
-  Program(FileSystem& f, const Console& c) : files(f), console(c) {}
+  Program(FileSystem& f, const Console& c, const RunOptions& o) : files(f), console(c), options(o) {}
 
   FileSystem& files;
   Console console;
@@ -44,6 +45,8 @@ struct Program {
   InputFile siteList, statisticsList, windList;
   InputFile site, dailyWeather, statistics, wind, stationModel;
   RunOutputs outputs;
+  RunOptions options;
+  OutputFile dailyExtra;  // open while the run's outputs are, with options.dailyExtra
 
   RunRecord record;
   RunParameters run;
@@ -232,8 +235,10 @@ void makeRun(Program& p) {
   ModelState& state = p.state;
   StationParameters& station = state.station;
   writeConsoleLine(p, runEchoLine(p.record));
-  if (!continuesOutputs(p.record, p.outputs)) refuseOutputsOverInputs(p);
+  const bool continues = continuesOutputs(p.record, p.outputs);
+  if (!continues) refuseOutputsOverInputs(p);
   openRunOutputs(p.record, p.outputs, p.files);
+  if (p.options.dailyExtra && !continues) p.dailyExtra.open(dailyExtraFileName(p.record.runName), p.files);
   OutputFile& summary = p.outputs.summary;
   p.banner.clock = recordRunStart();
   resetRun(p);
@@ -292,7 +297,8 @@ void makeRun(Program& p) {
   prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles, p.realization);
   writeSeedReport(summary, state.streams, p.run.generatorCycles, p.realization);
   p.accumulators.reset();
-  DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station);
+  DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station,
+                     p.dailyExtra.isOpen() ? &p.dailyExtra : nullptr);
   MeasuredDayFile measured(p.dailyWeather, summary);
   runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
   reports.finish();
@@ -304,6 +310,7 @@ void makeRun(Program& p) {
   p.outputs.summary.flush();
   p.outputs.daily.flush();
   p.outputs.errors.flush();
+  if (p.dailyExtra.isOpen()) p.dailyExtra.flush();
 }
 
 // A run this process leaves to another: its record is read and its name
@@ -314,6 +321,7 @@ void passOverRun(Program& p) {
   p.outputs.summary.close();
   p.outputs.daily.close();
   p.outputs.errors.close();
+  p.dailyExtra.close();
 }
 
 void runAll(Program& p, const RunFilter& makesRun) {
@@ -340,6 +348,7 @@ void runAll(Program& p, const RunFilter& makesRun) {
   p.outputs.summary.close();
   p.outputs.daily.close();
   p.outputs.errors.close();
+  p.dailyExtra.close();
 }
 
 // Whatever stopped the program: every output flushed and closed, then the
@@ -351,6 +360,7 @@ int endAfterStop(Program* p, const Console& console, ExitStatus status, const st
     p->outputs.summary.abandon();
     p->outputs.daily.abandon();
     p->outputs.errors.abandon();
+    p->dailyExtra.abandon();
   }
   writeWarning(console, message);
   if (p != nullptr && p->pauseBeforeEnd) pauseForEnter(console);
@@ -367,16 +377,16 @@ void checkConsole(const Program& p) {
 
 }  // namespace
 
-int runProgram(const RunFilter& makesRun, const Realization& defaultRealization) {
-  return runProgram(diskFileSystem(), Console{}, makesRun, defaultRealization);
+int runProgram(const RunFilter& makesRun, const Realization& defaultRealization, const RunOptions& options) {
+  return runProgram(diskFileSystem(), Console{}, makesRun, defaultRealization, options);
 }
 
 int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun,
-               const Realization& defaultRealization) {
+               const Realization& defaultRealization, const RunOptions& options) {
   setFloatingPointMode();
   std::unique_ptr<Program> program;
   try {
-    program = std::make_unique<Program>(files, console);
+    program = std::make_unique<Program>(files, console, options);
     program->defaultRealization = defaultRealization;
     runAll(*program, makesRun);
     checkConsole(*program);

@@ -12,6 +12,12 @@ namespace kova {
 // record of the run control file); empty: every run.
 using RunFilter = std::function<bool(int runIndex)>;
 
+// Outputs a run writes only when asked for; without them every run writes
+// what it always has.
+struct RunOptions {
+  bool dailyExtra = false;  // NAME.XDY: snowfall, snow water, snowmelt and EI by day
+};
+
 // The program: one run per record of the run control file until the record
 // with site number 0, on the files of `files`. Runs the filter leaves out are
 // read and passed over, and the next run made opens its output files afresh,
@@ -24,8 +30,9 @@ using RunFilter = std::function<bool(int runIndex)>;
 //
 // Runs whose record names no realization take `defaultRealization`.
 int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun = {},
-               const Realization& defaultRealization = {});
+               const Realization& defaultRealization = {}, const RunOptions& options = {});
 // On the disk, with the process's console.
-int runProgram(const RunFilter& makesRun = {}, const Realization& defaultRealization = {});
+int runProgram(const RunFilter& makesRun = {}, const Realization& defaultRealization = {},
+               const RunOptions& options = {});
 
 }  // namespace kova

@@ -7,7 +7,8 @@
 
 namespace kova {
 
-int runShard(const ShardSpec& shard, const Realization& defaultRealization, const Console& console) {
+int runShard(const ShardSpec& shard, const Realization& defaultRealization, const Console& console,
+             const RunOptions& options) {
   ShardPlan plan = planShards(shard.count);
   bool hasRuns = std::any_of(plan.runs.begin(), plan.runs.end(),
                              [&](const PlannedRun& run) { return run.shard == shard.index; });
@@ -18,7 +19,7 @@ int runShard(const ShardSpec& shard, const Realization& defaultRealization, cons
   return runProgram(diskFileSystem(), console, [&](int runIndex) {
     return runIndex >= 0 && static_cast<size_t>(runIndex) < plan.runs.size() &&
            plan.runs[static_cast<size_t>(runIndex)].shard == shard.index;
-  }, defaultRealization);
+  }, defaultRealization, options);
 }
 
 int listShards(int shardCount, std::ostream& out, std::ostream& err) {

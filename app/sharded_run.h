@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/console.h"
+#include "app/run_loop.h"
 #include "app/shard_plan.h"
 #include "records/run_parameters.h"
 
@@ -14,7 +15,8 @@ namespace kova {
 // control file cannot be read to its terminating record, or a station list
 // cannot be read, shard 1 runs the program anyway to report the failure as
 // a sequential run would.
-int runShard(const ShardSpec& shard, const Realization& defaultRealization = {}, const Console& console = {});
+int runShard(const ShardSpec& shard, const Realization& defaultRealization = {}, const Console& console = {},
+             const RunOptions& options = {});
 
 // Writes the plan of `shardCount` shards (shardListing) to `out`, and to
 // `err` a note when the run control file does not end as it should.

@@ -34,7 +34,7 @@ WorkingDirectory::WorkingDirectory(int years) {
           ("kova-bench-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
   fs::remove_all(path_);
   fs::create_directories(path_);
-  for (const auto& entry : fs::directory_iterator(KOVA_EXAMPLES_DIR "/seattle"))
+  for (const auto& entry : fs::directory_iterator(KOVA_EXAMPLES_DIR "/seattle-uncalibrated"))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), path_ / entry.path().filename());
   // The fourth line of the site file starts with the number of years (I4).
   std::ifstream in(path_ / "SEATTLE.SIT", std::ios::binary);

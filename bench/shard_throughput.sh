@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 make_dir() {
   mkdir -p "$1"
-  cp "$repo"/examples/seattle/*.* "$1"/
+  cp "$repo"/examples/seattle-uncalibrated/*.* "$1"/
   for i in $(seq -w 1 32); do printf "'S%s' 1 1 1\r\n" "$i"; done >"$1/KOVARUN.DAT"
   printf "'STOP' 0 0 0\r\n" >>"$1/KOVARUN.DAT"
 }

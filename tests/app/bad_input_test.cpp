@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "asks for 2 generator cycles: a realization replaces the cycles, give one or the other\n"},
         BadInputCase{"defaultRealizationBeyondCapacityNamesItsSource", {}, 2,
                      "kova: --realization 900: realization 900 is beyond the 735 realizations of the MINSTD "
-                     "streams\nusage: kova .*\n.*\n\\(kova --help shows more\\)\n",
+                     "streams\nusage: kova .*\n(.*\n)+\\(kova --help shows more\\)\n",
                      nullptr, [](RunDirectory::RunOptions& o) { o.arguments = {"--realization", "900"}; }},
         BadInputCase{"defaultRealizationWithCycles", {write("SITE1.DAT", siteFile("   31990   1   1   0   0   2   0"))},
                      2,

@@ -17,7 +17,7 @@
 namespace kova::testing {
 namespace {
 
-const std::filesystem::path kSeattle = std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle";
+const std::filesystem::path kSeattle = std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated";
 const std::filesystem::path kMinimal = std::filesystem::path(KOVA_EXAMPLES_DIR) / "minimal";
 
 TEST(OutputBlocks, DailyOutputOfAWholeRunGoesOutInBlocksOf64KiB) {

@@ -81,7 +81,7 @@ Series seriesOf(const std::string& dly) {
 // Runs in memory and returns every run's .DLY text.
 std::vector<std::string> dailyFiles(const std::vector<std::string>& records, int years) {
   MemoryFileSystem files;
-  loadDirectory(files, kExamples / "seattle");
+  loadDirectory(files, kExamples / "seattle-uncalibrated");
   std::string site = files.content("SEATTLE.SIT");
   const size_t line4 = site.find('\n', site.find('\n', site.find('\n') + 1) + 1) + 1;
   char field[5];
@@ -364,15 +364,15 @@ TEST(RealizationRuns, NoStreamDrawsMoreADayThanItsSegmentAllows) {
   state->streams.seedStreams();
   RunParameters run;
   SiteTitles titles;
-  InputFile site((kExamples / "seattle" / "SEATTLE.SIT").string());
+  InputFile site((kExamples / "seattle-uncalibrated" / "SEATTLE.SIT").string());
   readTitles(site, titles);
   readRunParameters(site, run);
   readSiteCoordinates(site, state->station);
   run.years = 3;
-  InputFile statistics((kExamples / "seattle" / "SEATTLE.STA").string());
+  InputFile statistics((kExamples / "seattle-uncalibrated" / "SEATTLE.STA").string());
   readMonthlyStatistics(statistics, state->station);
   InputFile wind;
-  openWindFile(wind, (kExamples / "seattle" / "SEATTLE.WND").string());
+  openWindFile(wind, (kExamples / "seattle-uncalibrated" / "SEATTLE.WND").string());
   // Every variable taken from the measured file, so that each one missing
   // is drawn.
   prepareParameters(state->station, 2345, 0, state->streams, state->rainNormal);

@@ -50,7 +50,7 @@ ObservedSeries markovStation() {
 // month's total) sets the tolerances.
 TEST(Calibration, RecoversTheWetDaysAndTotalsOfAKnownStation) {
   RunDirectory dir("calibration-synthetic");
-  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
   const std::string at = dir.path().string() + "/";
   const ObservedSeries series = markovStation();
   const MonthlySummary observed = summarizeMonthly(series);
@@ -109,7 +109,7 @@ TEST(Calibration, RecoversTheWetDaysAndTotalsOfAKnownStation) {
 // days; the calibration must keep them there and match the rest.
 TEST(Calibration, GivesBackASeriesKovaGenerated) {
   RunDirectory dir("calibration-kova-series");
-  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
   const std::string at = dir.path().string() + "/";
   const MonthlySummary observed =
       summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 150, {3, StreamFamily::kMinstd}));
@@ -141,7 +141,7 @@ TEST(Calibration, GivesBackASeriesKovaGenerated) {
 
 TEST(Calibration, IsDeterministic) {
   RunDirectory dir("calibration-deterministic");
-  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
   const std::string at = dir.path().string() + "/";
   const MonthlySummary observed =
       summarizeMonthly(simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 40, {2, StreamFamily::kMinstd}));

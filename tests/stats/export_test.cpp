@@ -23,7 +23,7 @@ namespace {
 
 using kova::testing::RunDirectory;
 
-const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
+const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle-uncalibrated";
 
 ToolRun stats(const std::vector<std::string>& arguments) { return runTool(arguments); }
 

@@ -19,7 +19,7 @@ namespace {
 
 using kova::testing::RunDirectory;
 
-const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle";
+const std::string kSeattle = KOVA_EXAMPLES_DIR "/seattle-uncalibrated";
 
 StatisticsFile seattleStatistics() { return readStatisticsFile(kSeattle + "/SEATTLE.STA"); }
 

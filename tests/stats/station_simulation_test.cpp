@@ -27,7 +27,7 @@ TEST(StationSimulation, GivesTheDaysOfKovasDailyOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
     RunDirectory dir("simulation-equals-kova");
-    dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle");
+    dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
     std::vector<std::string> site = dir.lines("SEATTLE.SIT");
     ASSERT_GE(site.size(), 5u);
     // 12 years from 1 March 2012 (each year runs to 31 December).

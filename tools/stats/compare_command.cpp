@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/stats/comparison.h"
+#include "tools/stats/comparison_extras.h"
 #include "tools/stats/html_report.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
@@ -47,6 +48,16 @@ Options:
                      calibration targets met or not, the figure panels with
                      the band of blocks of the generated series as long as
                      the observed record, every table, the command
+  --et0 METHOD       add ET0, the mean daily reference evapotranspiration of
+                     each month: fao56 (FAO-56 Penman-Monteith; a day
+                     without radiation, humidity or wind takes the paper's
+                     estimates for missing data) or hargreaves
+  --wind-height M    height of both series' wind speeds (default 2 m)
+  --latitude DEG     the station's latitude and elevation for --et0
+  --elevation M      (default: the generated .DLY's station trailer)
+
+When kova wrote a daily extra file beside the generated .DLY (kova
+--daily-extra), the table adds its monthly snowfall, snowmelt and EI.
 )";
 
 struct CompareOptions {
@@ -55,6 +66,7 @@ struct CompareOptions {
   std::string reportFile;  // empty: standard output
   std::string htmlFile;    // empty: no page
   SeriesOptions series;
+  CompareExtraOptions extras;
 };
 
 CompareOptions parseCompare(const std::vector<std::string>& arguments) {
@@ -67,6 +79,18 @@ CompareOptions parseCompare(const std::vector<std::string>& arguments) {
     else if (a == "--svg") o.svgFile = cursor.value(a);
     else if (a == "--report") o.reportFile = cursor.value(a);
     else if (a == "--html") o.htmlFile = cursor.value(a);
+    else if (a == "--et0") {
+      const std::string& method = cursor.value(a);
+      o.extras.et0 = parseEt0Method(method);
+      if (!o.extras.et0) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
+    } else if (a == "--wind-height") {
+      o.extras.windHeight = parseRealOption(a, cursor.value(a));
+      if (!(o.extras.windHeight > 0.1 && o.extras.windHeight <= 100.0))
+        throw UsageError("--wind-height is above 0.1 and up to 100 m");
+    } else if (a == "--latitude") {
+      o.extras.latitude = parseRealOption(a, cursor.value(a));
+      if (!(*o.extras.latitude >= -90.0 && *o.extras.latitude <= 90.0)) throw UsageError("--latitude is -90 to 90");
+    } else if (a == "--elevation") o.extras.elevation = parseRealOption(a, cursor.value(a));
     else if (takeSeriesOption(a, cursor, o.series)) continue;
     else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else inputs.push_back(a);
@@ -93,6 +117,9 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
            ")";
   };
   std::vector<ComparedQuantity> quantities = compareSummaries(a, b);
+  for (ComparedQuantity& q :
+       compareExtraQuantities(observed, generated, o.generated, o.extras, o.series.summary.minimumValues))
+    quantities.push_back(std::move(q));
   ValidationResults validation = validateSeries(observed, generated);
   std::string observedName = describe(observed, a), generatedName = describe(generated, b);
   const TemperatureComparison temperatures = compareTemperatures(observed, generated);

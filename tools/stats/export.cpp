@@ -167,18 +167,27 @@ std::string csvCell(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string extraCell(const ExtraColumn& c, size_t day) {
+  if (!c.values[day]) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", c.decimals, *c.values[day]);
+  return text;
+}
+
 }  // namespace
 
 std::string formatExportCsv(const std::vector<ExportStation>& stations) {
   const bool several = stations.size() > 1;
   std::string out = several ? "station,date" : "date";
   for (const ExportVariable& v : exportVariables()) out += std::string(",") + v.csvName;
+  for (const ExtraColumn& c : stations.front().extras) out += "," + c.csvName;
   out += "\n";
   for (const ExportStation& s : stations) {
     for (size_t d = 0; d < s.daily.dates.size(); ++d) {
       if (several) out += csvCell(s.name) + ",";
       out += isoDate(s.daily.dates[d]);
       for (const ExportVariable& v : exportVariables()) out += "," + s.daily.text[static_cast<size_t>(v.column)][d];
+      for (const ExtraColumn& c : s.extras) out += "," + extraCell(c, d);
       out += "\n";
     }
   }
@@ -220,13 +229,18 @@ std::string formatApsimMet(const ExportStation& s) {
                 "amp = %.2f (oC) ! annual amplitude in mean monthly temperature\n",
                 static_cast<double>(s.latitude), static_cast<double>(s.longitude), total / months, highest - lowest);
   out += text;
-  out += "\nyear day radn maxt mint rain\n() () (MJ/m^2) (oC) (oC) (mm)\n";
+  out += "\nyear day radn maxt mint rain";
+  for (const ExtraColumn& c : s.extras) out += " " + c.netcdfName;
+  out += "\n() () (MJ/m^2) (oC) (oC) (mm)";
+  for (const ExtraColumn& c : s.extras) out += c.units == "kg m-2" ? " (mm)" : " (" + c.units + ")";
+  out += "\n";
   for (size_t k = 0; k < d.dates.size(); ++k) {
     const Date& date = d.dates[k];
     int day = date.day;
     for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
     out += std::to_string(date.year) + " " + std::to_string(day);
     for (DailyColumn c : columns) out += " " + d.text[static_cast<size_t>(c)][k];
+    for (const ExtraColumn& c : s.extras) out += " " + (c.values[k] ? extraCell(c, k) : std::string("-99"));
     out += "\n";
   }
   return out;

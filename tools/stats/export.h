@@ -8,12 +8,23 @@
 
 namespace kova::stats {
 
+// A daily column written besides the .DLY's: reference evapotranspiration
+// (export --et0) or one of the daily extra file's (kova --daily-extra).
+struct ExtraColumn {
+  std::string csvName, netcdfName;
+  std::string standardName;  // CF standard name; empty where CF has none
+  std::string units, cellMethods, longName;
+  int decimals = 2;
+  std::vector<std::optional<double>> values;  // one per day of the .DLY; empty where unknown
+};
+
 // One .DLY file with the station it belongs to.
 struct ExportStation {
   std::string name;  // the run name
   float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;  // degrees north, degrees east, metres
   std::string positionSource;  // where the name and position were found
   DailyOutput daily;
+  std::vector<ExtraColumn> extras;  // in the order they are written, after the .DLY's columns
   // The record of the file's run (the run named as the file) in the
   // KOVARUN.DAT beside it, when there is one: the working directory (as an
   // absolute path), the station numbers, the realization and the site
@@ -59,6 +70,8 @@ const std::vector<ExportVariable>& exportVariables();
 // CSV with LF line ends: an ISO date column (after a station column when
 // there are several files), then one column per variable with its unit in
 // the name. Values are the .DLY's text; a field of asterisks is empty.
+// The extra columns follow, empty where a value is unknown (their names
+// are those of the first station).
 std::string formatExportCsv(const std::vector<ExportStation>& stations);
 
 // An APSIM weather file (.met) of one station, LF line ends: the

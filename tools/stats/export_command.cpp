@@ -1,5 +1,10 @@
 // kova-stats export: .DLY files as CSV or CF netCDF for other models.
+#include <filesystem>
+
+#include "tools/stats/dssat_writer.h"
 #include "tools/stats/export.h"
+#include "tools/stats/export_columns.h"
+#include "tools/stats/swat_writer.h"
 #include "tools/stats/netcdf_writer.h"
 #include "tools/stats/option_values.h"
 #include "tools/stats/station_files.h"
@@ -9,8 +14,8 @@ namespace kova::stats {
 
 namespace {
 
-constexpr const char* kExportUsage = R"(usage: kova-stats export FILE.DLY... (--csv OUT.csv | --netcdf OUT.nc)
-       kova-stats export FILE.DLY --apsim OUT.met
+constexpr const char* kExportUsage = R"(usage: kova-stats export FILE.DLY... (--csv OUT.csv | --netcdf OUT.nc | --swat DIR)
+       kova-stats export FILE.DLY (--apsim OUT.met | --dssat OUT.WTH)
 
 Writes kova daily output files in forms other models read.
 
@@ -37,6 +42,24 @@ writes them).
 and amp (from the series' monthly mean temperatures) and the columns year,
 day of the year, radn, maxt, mint and rain.
 
+--dssat: a DSSAT weather file of one station: INSI, LAT, LONG, ELEV, TAV
+and AMP (mean and range of the monthly mean temperatures), WNDHT, then
+DATE, SRAD, TMAX, TMIN, RAIN, WIND (wind run, km/day) and RHUM (%), -99
+where missing. Dates are YYYYDDD (read by DSSAT v4.8 and later) or, with
+--dssat-dates 5, YYDDD (read by every DSSAT version; at most 100 years).
+
+--swat: SWAT+ weather inputs in DIR: NAME.pcp, NAME.tmp, NAME.slr, NAME.hmd
+and NAME.wnd per station, the lists pcp.cli, tmp.cli, slr.cli, hmd.cli and
+wnd.cli, and weather-sta.cli naming them (NAME.pet and pet.cli with --et0).
+
+--et0 adds the daily grass reference evapotranspiration (mm) to every
+format: fao56 (FAO-56 Penman-Monteith from the station's latitude and
+elevation and the day's temperatures, radiation, humidity and wind) or
+hargreaves (Hargreaves-Samani, from temperatures and latitude).
+
+When kova wrote a daily extra file beside a .DLY (kova --daily-extra,
+NAME.XDY), CSV and netCDF carry its snowfall, snow water, snowmelt and EI.
+
 The station of each file is the run named in its station trailer (the
 record of 15 January of the first year); a file without one (a run that
 started later) takes the site file of the run of the same name in the
@@ -46,13 +69,24 @@ Options:
   --csv FILE         CSV file to write
   --netcdf FILE      netCDF file to write
   --apsim FILE       APSIM .met file to write (one .DLY file)
+  --dssat FILE       DSSAT .WTH file to write (one .DLY file)
+  --dssat-dates N    7 (YYYYDDD, default) or 5 (YYDDD)
+  --insi CODE        the DSSAT institute and site code, 4 characters
+                     (default: from the station name)
+  --swat DIR         directory for the SWAT+ files (made when missing)
+  --et0 METHOD       fao56 or hargreaves: add reference evapotranspiration
+  --wind-height M    height of the .DLY's wind speed, m (default 2; FAO-56
+                     takes it to 2 m by its log profile)
   --names LIST       station names to use instead, one per file,
                      comma-separated (names must differ)
 )";
 
 struct ExportOptions {
   std::vector<std::string> inputs;
-  std::string csv, netcdf, apsim;
+  std::string csv, netcdf, apsim, dssat, swat;
+  DssatOptions dssatOptions;
+  std::optional<Et0Options> et0;
+  double windHeight = 2.0;
   std::vector<std::string> names;
 };
 
@@ -64,6 +98,25 @@ ExportOptions parseExport(const std::vector<std::string>& arguments) {
     if (a == "--csv") o.csv = cursor.value(a);
     else if (a == "--netcdf") o.netcdf = cursor.value(a);
     else if (a == "--apsim") o.apsim = cursor.value(a);
+    else if (a == "--dssat") o.dssat = cursor.value(a);
+    else if (a == "--swat") o.swat = cursor.value(a);
+    else if (a == "--dssat-dates") {
+      const int digits = parseWholeOption(a, cursor.value(a), 5);
+      if (digits != 5 && digits != 7) throw UsageError("--dssat-dates is 5 or 7");
+      o.dssatOptions.dates = digits == 5 ? DssatDates::kYearDay5 : DssatDates::kYearDay7;
+    } else if (a == "--insi") {
+      o.dssatOptions.insi = cursor.value(a);
+      if (o.dssatOptions.insi.size() != 4 || o.dssatOptions.insi.find(' ') != std::string::npos)
+        throw UsageError("--insi is four characters without blanks");
+    } else if (a == "--et0") {
+      const std::string& method = cursor.value(a);
+      const std::optional<Et0Method> m = parseEt0Method(method);
+      if (!m) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
+      o.et0 = Et0Options{*m, 2.0};
+    } else if (a == "--wind-height") {
+      o.windHeight = parseRealOption(a, cursor.value(a));
+      if (!(o.windHeight > 0.1 && o.windHeight <= 100.0)) throw UsageError("--wind-height is above 0.1 and up to 100 m");
+    }
     else if (a == "--names") {
       const std::string& list = cursor.value(a);
       size_t start = 0;
@@ -82,9 +135,13 @@ ExportOptions parseExport(const std::vector<std::string>& arguments) {
   if (!o.names.empty() && o.names.size() != o.inputs.size())
     throw UsageError("--names gives " + std::to_string(o.names.size()) + " names for " +
                      std::to_string(o.inputs.size()) + " files");
-  if (!o.csv.empty() + !o.netcdf.empty() + !o.apsim.empty() != 1)
-    throw UsageError("export writes one of --csv FILE, --netcdf FILE or --apsim FILE");
+  if (!o.csv.empty() + !o.netcdf.empty() + !o.apsim.empty() + !o.dssat.empty() + !o.swat.empty() != 1)
+    throw UsageError("export writes one of --csv FILE, --netcdf FILE or --apsim FILE (or --dssat FILE, --swat DIR)");
   if (!o.apsim.empty() && o.inputs.size() != 1) throw UsageError("--apsim writes the file of one station: give one .DLY");
+  if (!o.dssat.empty() && o.inputs.size() != 1) throw UsageError("--dssat writes the file of one station: give one .DLY");
+  if (o.et0) o.et0->windHeight = o.windHeight;
+  o.dssatOptions.windHeight = o.windHeight;
+  o.dssatOptions.withEt0 = o.et0.has_value();
   if (!o.netcdf.empty() && !netcdfSupported())
     throw UsageError("this kova-stats was built without netCDF support (install libnetcdf-dev and build again)");
   return o;
@@ -97,6 +154,8 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     stations.push_back(readExportStation(input));
     ExportStation& s = stations.back();
     if (!o.names.empty()) s.name = o.names[stations.size() - 1];
+    if (o.et0) s.extras.push_back(referenceEvapotranspirationColumn(s, *o.et0));
+    for (ExtraColumn& c : readDailyExtraColumns(input, s.daily)) s.extras.push_back(std::move(c));
     out << input << ": station " << s.name << " (" << s.daily.dates.size() << " days from "
         << isoDate(s.daily.dates.front()) << " to " << isoDate(s.daily.dates.back()) << "; position from "
         << s.positionSource << ")\n";
@@ -113,7 +172,23 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
         << (run.stationName.empty() ? stations.front().name : run.stationName) << ", written along a realization "
         << "dimension\n";
   }
-  if (!o.csv.empty()) {
+  for (size_t i = 1; i < stations.size(); ++i)
+    if (stations[i].extras.size() != stations[0].extras.size())
+      throw StatsError(o.inputs[i] + ": " + (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
+                       " a daily extra file (NAME.XDY) that " + o.inputs[0] +
+                       " does not; export files that all have one or none");
+  if (!o.dssat.empty()) {
+    writeFileAtomically(o.dssat, formatDssatWeather(stations[0], o.dssatOptions));
+    out << "wrote " << o.dssat << "\n";
+  } else if (!o.swat.empty()) {
+    std::error_code failure;
+    std::filesystem::create_directories(o.swat, failure);
+    if (failure) throw StatsError(o.swat + ": cannot make the directory: " + failure.message());
+    for (const auto& [name, text] : formatSwatWeather(stations, o.et0.has_value()))
+      writeFileAtomically((std::filesystem::path(o.swat) / name).string(), text);
+    out << "wrote the SWAT+ weather files of " << stations.size() << " station" << (stations.size() > 1 ? "s" : "")
+        << " and weather-sta.cli to " << o.swat << "\n";
+  } else if (!o.csv.empty()) {
     writeFileAtomically(o.csv, formatExportCsv(stations));
     out << "wrote " << o.csv << "\n";
   } else if (!o.apsim.empty()) {
@@ -130,7 +205,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
 
 }  // namespace
 
-const Subcommand kExportCommand = {"export", ".DLY files as CSV, CF-1.8 netCDF or APSIM .met for other models", kExportUsage,
+const Subcommand kExportCommand = {"export", ".DLY files as CSV, CF-1.8 netCDF, APSIM, DSSAT or SWAT+ for other models", kExportUsage,
                                    false, runExport};
 
 }  // namespace kova::stats

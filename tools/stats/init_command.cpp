@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "tools/stats/csv_station_position.h"
 #include "tools/stats/calibration.h"
 #include "tools/stats/ensemble.h"
 #include "tools/stats/fitted_model.h"
@@ -45,14 +46,20 @@ PW/W and precipitation and its temperature means and deviations are
 compared with the observed ones, and the statistics are adjusted until they
 agree. The iterations and what remains are printed.
 
+A CSV with GHCN-Daily's LATITUDE, LONGITUDE and ELEVATION columns gives the
+station position from its first row that has them; an option given on the
+command line overrides its column.
+
 Options:
   --observed FILE        the observed daily series (required)
   --name TEXT            station name, the site file's first title line
                          (required)
-  --latitude DEG         degrees, north positive, -90 to 90 (required)
+  --latitude DEG         degrees, north positive, -90 to 90 (required
+                         unless the CSV has a LATITUDE column)
   --longitude DEG        degrees, east positive (west negative), -180 to 180
-                         (required)
-  --elevation M          metres above sea level, -999 to 9999 (required)
+                         (required unless the CSV has a LONGITUDE column)
+  --elevation M          metres above sea level, -999 to 9999 (required
+                         unless the CSV has an ELEVATION column)
   --years N              years kova simulates, 1 to 9999 (required)
   --begin-year YYYY      first simulated year (default: the first observed)
   --run NAME             run name, naming kova's output files NAME.OUT,
@@ -110,6 +117,17 @@ std::string shown(double v) {
   return text;
 }
 
+// What the options leave out of the station position, from the CSV's
+// GHCN-Daily LATITUDE, LONGITUDE and ELEVATION columns when it has them.
+void takePositionFromCsv(InitOptions& o) {
+  if ((o.latitude && o.longitude && o.elevation) || o.series.format == InputFormat::kDailyFixed) return;
+  const std::optional<CsvStationPosition> p = readCsvStationPosition(o.observed);
+  if (!p) return;
+  if (!o.latitude) o.latitude = p->latitude;
+  if (!o.longitude) o.longitude = p->longitude;
+  if (!o.elevation) o.elevation = p->elevation;
+}
+
 InitOptions parseInit(const std::vector<std::string>& arguments) {
   InitOptions o;
   std::vector<std::string> positional;
@@ -147,9 +165,10 @@ InitOptions parseInit(const std::vector<std::string>& arguments) {
   o.directory = positional[0];
   if (o.observed.empty()) throw UsageError("init needs --observed FILE");
   if (!o.name) throw UsageError("init needs --name TEXT");
-  if (!o.latitude) throw UsageError("init needs --latitude DEG");
-  if (!o.longitude) throw UsageError("init needs --longitude DEG");
-  if (!o.elevation) throw UsageError("init needs --elevation M");
+  takePositionFromCsv(o);
+  if (!o.latitude) throw UsageError("init needs --latitude DEG (or a LATITUDE column in the CSV)");
+  if (!o.longitude) throw UsageError("init needs --longitude DEG (or a LONGITUDE column in the CSV)");
+  if (!o.elevation) throw UsageError("init needs --elevation M (or an ELEVATION column in the CSV)");
   if (!o.years) throw UsageError("init needs --years N");
   if (std::fabs(*o.latitude) > kLatitudeLimit)
     throw UsageError("--latitude must lie within -90 and 90 degrees, not " + shown(*o.latitude));
