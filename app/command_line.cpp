@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/process_signals.h"
 #include "app/run_loop.h"
 #include "app/sharded_run.h"
 #include "generator/realizations.h"
@@ -258,6 +259,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
   if (line.check) return runInputCheck(out, err);
   if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
+  catchInterruptions();
   if (shard) return runShard(*shard, realization);
   return runProgram({}, realization);
 }

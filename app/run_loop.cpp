@@ -8,6 +8,7 @@
 
 #include "app/day_reports.h"
 #include "app/floating_point_mode.h"
+#include "app/process_signals.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
 #include "generator/realizations.h"
@@ -228,11 +229,25 @@ void resetRun(Program& p) {
   p.state.streams.seedStreams();
 }
 
+// The outputs of the runs that wrote them, put in place together once the
+// last of those runs has ended: all three are complete before any is renamed.
+void putOutputsInPlace(Program& p) {
+  p.outputs.summary.finish();
+  p.outputs.daily.finish();
+  p.outputs.errors.finish();
+  p.outputs.summary.commit();
+  p.outputs.daily.commit();
+  p.outputs.errors.commit();
+}
+
 void makeRun(Program& p) {
   ModelState& state = p.state;
   StationParameters& station = state.station;
   writeConsoleLine(p, runEchoLine(p.record));
-  if (!continuesOutputs(p.record, p.outputs)) refuseOutputsOverInputs(p);
+  if (!continuesOutputs(p.record, p.outputs)) {
+    putOutputsInPlace(p);
+    refuseOutputsOverInputs(p);
+  }
   openRunOutputs(p.record, p.outputs, p.files);
   OutputFile& summary = p.outputs.summary;
   p.banner.clock = recordRunStart();
@@ -298,12 +313,9 @@ void makeRun(Program& p) {
   reports.finish();
   writeMissingDays(p.outputs.errors);
   writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
-
   // A later run may read what this one wrote (its daily output as measured
-  // weather): everything is in the files before the next run starts.
-  p.outputs.summary.flush();
-  p.outputs.daily.flush();
-  p.outputs.errors.flush();
+  // weather): the next run of other names puts these files in place before
+  // it reads anything.
 }
 
 // A run this process leaves to another: its record is read and its name
@@ -311,9 +323,7 @@ void makeRun(Program& p) {
 // out), and the next run made does not continue these output files.
 void passOverRun(Program& p) {
   p.record.runName = rightAdjusted(p.record.runName);
-  p.outputs.summary.close();
-  p.outputs.daily.close();
-  p.outputs.errors.close();
+  putOutputsInPlace(p);
 }
 
 void runAll(Program& p, const RunFilter& makesRun) {
@@ -326,7 +336,18 @@ void runAll(Program& p, const RunFilter& makesRun) {
   p.windList.open(trimmedName(lists.wind.name), p.files, {p.fileList.name(), lists.wind.line, "wind list"});
 
   for (int runIndex = 0;; ++runIndex) {
-    p.runControl.require(readRunRecord(p.runControl, p.record));
+    // The runs made so far have ended: a stop here (a signal, a record that
+    // cannot be read) keeps their outputs.
+    if (pendingInterruption() != 0) {
+      putOutputsInPlace(p);
+      stopIfInterrupted();
+    }
+    try {
+      p.runControl.require(readRunRecord(p.runControl, p.record));
+    } catch (const Stop&) {
+      putOutputsInPlace(p);
+      throw;
+    }
     if (p.record.siteNumber == 0) break;
     if (makesRun && !makesRun(runIndex)) {
       passOverRun(p);
@@ -337,17 +358,16 @@ void runAll(Program& p, const RunFilter& makesRun) {
 
   p.site.close();
   p.dailyWeather.close();
-  p.outputs.summary.close();
-  p.outputs.daily.close();
-  p.outputs.errors.close();
+  putOutputsInPlace(p);
 }
 
-// Whatever stopped the program: every output flushed and closed, then the
-// one message line and, after a missing wind station, the pause.
+// Whatever stopped the program: the outputs of the runs not ended are
+// removed (their names keep what they held), then the one message line and,
+// after a missing wind station, the pause.
 int endAfterStop(Program* p, const Console& console, ExitStatus status, const std::string& message) {
   if (p != nullptr) {
     // The first failure is the one reported; an output that fails while it
-    // is being closed here is not reported again.
+    // is being abandoned here is not reported again.
     p->outputs.summary.abandon();
     p->outputs.daily.abandon();
     p->outputs.errors.abandon();

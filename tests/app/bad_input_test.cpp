@@ -130,9 +130,10 @@ TEST_P(BadInput, EndsAsItShould) {
 
 const std::string kRuns = crlf({"'FARM1' 1 1 1", "'FARM2' 1 0 0", "'STOP' 0 0 0"});
 
-// The outputs of the first run were opened (and are kept) before the failure.
-void firstRunOutputsExist(const RunDirectory& dir, const RunDirectory::Result&) {
-  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_TRUE(dir.exists(name)) << name;
+// The run that stopped put nothing in place and left no temporary.
+void noOutputsOfTheStoppedRun(const RunDirectory& dir, const RunDirectory::Result&) {
+  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_FALSE(dir.exists(name)) << name;
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 void noRawControlCharacters(const RunDirectory&, const RunDirectory::Result& result) {
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         // ---- inputs that are not regular files
         BadInputCase{"listEntryDot", {write("SITES.LST", "1 .\r\n")}, 2,
-                     "kova: SITES\\.LST, line 1: cannot open site file \\.: Is a directory\n", firstRunOutputsExist},
+                     "kova: SITES\\.LST, line 1: cannot open site file \\.: Is a directory\n", noOutputsOfTheStoppedRun},
         // The slash ends an unquoted value: the name read is "data".
         BadInputCase{"unquotedPathInAList",
                      {directory("data"), write("STATS.LST", "1 data/STATS1.DAT 45.00 -93.00\r\n")},
@@ -228,11 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "kova: KOVARUN\\.DAT, line 1: wind station 9 is not in the wind list WIND\\.LST "
                      "\\(WIND NO = 9 NOT IN MO WIND LIST FILE\\)\n",
-                     [](const RunDirectory& dir, const RunDirectory::Result&) {
-                       EXPECT_EQ(dir.lines("FARM1.ERR").size(), 1u) << "the header is on the disk";
-                       EXPECT_EQ(dir.lines("FARM1.OUT").back(),
-                                 "         WIND NO =        9NOT IN MO WIND LIST FILE");
-                     },
+                     noOutputsOfTheStoppedRun,
                      [](RunDirectory::RunOptions& o) { o.silentPipeInput = true; }},
         BadInputCase{"windNotInListWithEndlessInput",
                      {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 9", "'STOP' 0 0 0"}))},

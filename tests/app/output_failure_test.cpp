@@ -120,8 +120,10 @@ TEST(InputReadFailure, EndsWithStatusOneNamingTheFileAndLine) {
   RunDirectory::Result result = runInMemory(files);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError, "kova: STATS1.DAT, line 4: cannot read: Input/output error\n");
-  EXPECT_NE(files.content("FARM1.OUT").find("GENERAL INFORMATION"), std::string::npos);
-  EXPECT_TRUE(files.closed("FARM1.OUT"));
+  // The run that stopped leaves neither outputs nor temporaries.
+  MemoryFileSystem inputs;
+  loadDirectory(inputs, kMinimal);
+  EXPECT_EQ(files.names(), inputs.names());
 }
 
 // The real device and a real file size limit, through the program's own
@@ -149,7 +151,8 @@ TEST(SmallDisk, FileSizeLimitEndsWithStatusOne) {
   RunDirectory::Result result = dir.runWith(options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError, "kova: SEATTLE.DLY: cannot write: File too large\n");
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "SEATTLE.DLY"), 64u * 1024u) << "what fitted is kept";
+  EXPECT_FALSE(dir.exists("SEATTLE.DLY")) << "no part of a file is put in place";
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(ConsoleOutput, FullStandardOutputEndsWithStatusOne) {

@@ -97,10 +97,12 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (options.closeStandardOutput) ::close(1);
     if (options.closeStandardError) ::close(2);
+    // The program gets the signals' default actions, whatever the test
+    // runner's are: kova itself must ignore SIGPIPE and SIGXFSZ.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (options.fileSizeLimit >= 0) {
-      // Past the limit write() fails with EFBIG, as on a full disk, once
-      // the signal that would end the process is ignored.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // Past the limit write() fails with EFBIG, as on a full disk.
       rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
       struct rlimit r = {limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &r);
@@ -136,6 +138,15 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
   fs::remove(out);
   fs::remove(err);
   return result;
+}
+
+std::vector<std::string> temporariesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".kova-tmp.") != std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 std::string maskRunTimes(const std::string& text) {

@@ -56,6 +56,9 @@ inline std::string padded(std::string text, size_t length) {
   return text;
 }
 
+// The names in `dir` of outputs not yet put in place (NAME.DLY.kova-tmp....).
+std::vector<std::string> temporariesIn(const std::filesystem::path& dir);
+
 // The run start time in banners and trailers, replaced by a fixed mask.
 std::string maskRunTimes(const std::string& text);
 
