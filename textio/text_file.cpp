@@ -302,10 +302,10 @@ void OutputFile::finish() {
 void OutputFile::commit() {
   if (sink_ || temporary_.empty() || files_ == nullptr) return;
   if (int error = files_->rename(temporary_, target_); error != 0) {
+    const std::string what = "cannot rename " + temporary_ + " to " + target_ + ": " + systemReason(error);
     failed_ = true;
     discard();
-    throw Stop::inFile(ExitStatus::kSystemFailure, name_, "cannot rename " + temporary_ + " to " + target_ + ": " +
-                                                              systemReason(error));
+    throw Stop::inFile(ExitStatus::kSystemFailure, name_, what);
   }
   temporary_.clear();
 }

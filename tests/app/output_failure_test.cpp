@@ -155,6 +155,23 @@ TEST(SmallDisk, FileSizeLimitEndsWithStatusOne) {
   EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
+// kova | head -n1: the reader of standard output has gone. Every run is
+// still made and written, and the status says standard output failed.
+TEST(ConsoleOutput, BrokenPipeStillMakesEveryRun) {
+  RunDirectory reference("broken-pipe-reference");
+  reference.copyFrom(kMinimal);
+  ASSERT_EQ(reference.run().exitStatus, 0);
+  RunDirectory dir("broken-pipe");
+  dir.copyFrom(kMinimal);
+  RunDirectory::RunOptions options;
+  options.brokenPipeOutput = true;
+  RunDirectory::Result result = dir.runWith(options);
+  EXPECT_EQ(result.exitStatus, 1) << "-1: ended by a signal";
+  EXPECT_EQ(result.standardError, "kova: standard output: cannot write: Broken pipe\n");
+  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR", "FARM2.OUT", "FARM2.DLY", "FARM2.ERR"})
+    EXPECT_EQ(maskRunTimes(dir.read(name)), maskRunTimes(reference.read(name))) << name;
+}
+
 TEST(ConsoleOutput, FullStandardOutputEndsWithStatusOne) {
   RunDirectory dir("full-console");
   dir.copyFrom(kMinimal);

@@ -76,6 +76,11 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
   const std::string err = (path_ / ".stderr").string();
   int silent[2] = {-1, -1};
   if (options.silentPipeInput && ::pipe(silent) != 0) return {-1, "", "pipe failed"};
+  int broken[2] = {-1, -1};
+  if (options.brokenPipeOutput) {
+    if (::pipe(broken) != 0) return {-1, "", "pipe failed"};
+    ::close(broken[0]);  // every write to the pipe now fails
+  }
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(path_.c_str()) != 0) ::_exit(127);
@@ -96,6 +101,10 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (options.closeStandardOutput) ::close(1);
+    if (options.brokenPipeOutput) {
+      ::dup2(broken[1], 1);
+      ::close(broken[1]);
+    }
     if (options.closeStandardError) ::close(2);
     // The program gets the signals' default actions, whatever the test
     // runner's are: kova itself must ignore SIGPIPE and SIGXFSZ.
@@ -121,6 +130,7 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     ::_exit(127);
   }
   if (silent[0] >= 0) ::close(silent[0]);  // the write end stays open until the child ends
+  if (broken[1] >= 0) ::close(broken[1]);
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   bool killed = false;

@@ -38,6 +38,7 @@ class RunDirectory {
     std::string standardInput = "/dev/null";  // a path; empty: standard input closed
     bool silentPipeInput = false;              // standard input a pipe that stays open and never says anything
     bool closeStandardOutput = false;          // kova >&-
+    bool brokenPipeOutput = false;             // standard output a pipe whose reader has gone (kova | head)
     bool closeStandardError = false;           // kova 2>&-
     long fileSizeLimit = -1;                   // bytes any file may grow to (a small disk); -1: none
     long addressSpaceLimit = -1;               // bytes of memory the program may map; -1: none.
