@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "reports/run_banner.h"
 #include "textio/background_writer.h"
 #include "textio/layout.h"
+#include "textio/stop.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -153,12 +156,23 @@ const Option* findOption(std::string_view name) {
 }
 
 // The report on `out`; each error also on `err`, in the form of a stop.
+// Both as they are found: nothing is kept per run record.
 int runInputCheck(std::ostream& out, std::ostream& err) {
-  const InputCheck check = checkInputs(std::filesystem::current_path());
-  for (const std::string& line : check.report) out << line << "\n";
+  InputCheck sinks;
+  sinks.onReport = [&](const std::string& line) { out << line << "\n"; };
+  sinks.onFinding = [&](const InputCheck::Finding& f) {
+    if (f.severity == InputCheck::Severity::kError) {
+      out.flush();
+      err << "kova: " << f.where << ": " << f.what << "\n";
+    }
+  };
+  const InputCheck check = checkInputs(std::filesystem::current_path(), std::move(sinks));
+  errno = 0;
   out.flush();
-  for (const InputCheck::Finding& f : check.findings)
-    if (f.severity == InputCheck::Severity::kError) err << "kova: " << f.where << ": " << f.what << "\n";
+  if (!out) {
+    err << "kova: standard output: cannot write: " << systemReason(errno != 0 ? errno : EIO) << "\n";
+    return kExitSystemFailure;
+  }
   return check.exitStatus();
 }
 
@@ -256,12 +270,24 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
   }
   out.flush();
-  BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
-  if (line.check) return runInputCheck(out, err);
-  if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
-  catchInterruptions();
-  if (shard) return runShard(*shard, realization);
-  return runProgram({}, realization);
+  // Whatever runs out of memory outside the runs' own handling (the check,
+  // the plan of the shards) ends the same way as a run that does.
+  try {
+    BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
+    if (line.check) return runInputCheck(out, err);
+    if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
+    catchInterruptions();
+    if (shard) return runShard(*shard, realization);
+    return runProgram({}, realization);
+  } catch (const std::bad_alloc&) {
+    err << "kova: out of memory\n";
+  } catch (const Stop& stop) {
+    err << "kova: " << escapeControls(stop.message()) << "\n";
+    return static_cast<int>(stop.status());
+  } catch (const std::exception& e) {
+    err << "kova: " << e.what() << "\n";
+  }
+  return kExitSystemFailure;
 }
 
 }  // namespace kova

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,5 +11,10 @@
 int main(int argc, char** argv) {
   kova::openClosedStandardDescriptors();
   kova::ignoreWriteSignals();
-  return kova::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  try {
+    return kova::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("kova: out of memory\n", stderr);
+    return 1;
+  }
 }

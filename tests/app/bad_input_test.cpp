@@ -130,6 +130,13 @@ TEST_P(BadInput, EndsAsItShould) {
 
 const std::string kRuns = crlf({"'FARM1' 1 1 1", "'FARM2' 1 0 0", "'STOP' 0 0 0"});
 
+// `count` runs of the first run of the example, and the terminating record.
+std::string manyRunRecords(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "'FARM1' 1 1 1\r\n";
+  return text + "'STOP' 0 0 0\r\n";
+}
+
 // The run that stopped put nothing in place and left no temporary.
 void noOutputsOfTheStoppedRun(const RunDirectory& dir, const RunDirectory::Result&) {
   for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_FALSE(dir.exists(name)) << name;
@@ -178,6 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RunDirectory::RunOptions& o) {
                        o.addressSpaceLimit = 128L << 20;
                        o.timeoutSeconds = 120;  // slow only under the sanitizers
+                     }},
+
+        // ---- the check and the plan of the shards stream the run control file:
+        // a record costs a few tens of bytes at most, not its report or its name
+        BadInputCase{"checkOfManyRunRecords", {write("KOVARUN.DAT", manyRunRecords(100000))}, 0, "", nullptr,
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--check"};
+                       o.discardStandardOutput = true;
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
+                     }},
+        BadInputCase{"listOfAMillionRunRecords", {write("KOVARUN.DAT", manyRunRecords(1000000))}, 0, "", nullptr,
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--shards", "2", "--list"};
+                       o.discardStandardOutput = true;
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
+                     }},
+        // One name: one group, so shard 2 has no run to make once it is planned.
+        BadInputCase{"shardOfAMillionRunRecords", {write("KOVARUN.DAT", manyRunRecords(1000000))}, 0, "",
+                     [](const RunDirectory&, const RunDirectory::Result& r) { EXPECT_EQ(r.standardOutput, ""); },
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--shard", "2/2"};
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
                      }},
 
         // ---- a station missing from its list
@@ -366,6 +398,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "give one or the other\n",
                      nullptr, [](RunDirectory::RunOptions& o) { o.arguments = {"--realization", "3"}; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Running out of memory where no run is made (the plan of the shards, the
+// check) ends as it does in a run: one line, status 1, never an abort.
+TEST(BadInputRuns, OutOfMemoryInTheShardPlanIsStatusOne) {
+#if defined(KOVA_SANITIZED_BUILD)
+  GTEST_SKIP() << "a sanitizer build maps terabytes: no address space limit";
+#endif
+  RunDirectory dir("out-of-memory-plan");
+  dir.copyFrom(kMinimal);
+  apply(dir, write("KOVARUN.DAT", manyRunRecords(1000000)));
+  RunDirectory::RunOptions options;
+  options.arguments = {"--shards", "2", "--list"};
+  options.discardStandardOutput = true;
+  options.addressSpaceLimit = 40L << 20;  // the plan of a million runs needs about 50 MB
+  RunDirectory::Result result = dir.runWith(options);
+  EXPECT_EQ(result.exitStatus, 1) << "-1: ended by a signal";
+  EXPECT_EQ(result.standardError, "kova: out of memory\n");
+}
 
 // A later run that reads an earlier run's daily output as measured weather
 // reads all of it: the same as when the first run was made by another

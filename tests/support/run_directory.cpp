@@ -98,7 +98,7 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     } else {
       redirect(options.standardInput, 0, O_RDONLY);
     }
-    redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(options.discardStandardOutput ? "/dev/null" : out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (options.closeStandardOutput) ::close(1);
     if (options.brokenPipeOutput) {

@@ -39,6 +39,7 @@ class RunDirectory {
     bool silentPipeInput = false;              // standard input a pipe that stays open and never says anything
     bool closeStandardOutput = false;          // kova >&-
     bool brokenPipeOutput = false;             // standard output a pipe whose reader has gone (kova | head)
+    bool discardStandardOutput = false;        // standard output to /dev/null
     bool closeStandardError = false;           // kova 2>&-
     long fileSizeLimit = -1;                   // bytes any file may grow to (a small disk); -1: none
     long addressSpaceLimit = -1;               // bytes of memory the program may map; -1: none.
