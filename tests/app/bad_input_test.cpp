@@ -290,6 +290,39 @@ INSTANTIATE_TEST_SUITE_P(
                      2, "kova: SITES\\.OUT: the summary report of run SITES is also its site list SITES\\.OUT; "
                         "not replaced\n"},
 
+        // ---- an output over a file another run reads, found before any run starts
+        BadInputCase{"laterRunReplacesAStatisticsFile",
+                     {write("STATS.LST", "1 SHARED.ERR 45.00 -93.00\r\n"), write("SHARED.ERR", "kept\r\n"),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'SHARED' 1 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: SHARED\\.ERR: the error report of run SHARED \\(record 2\\) would replace the monthly "
+                     "statistics file SHARED\\.ERR that run FARM1 \\(record 1\\) reads; no run was made\n",
+                     [](const RunDirectory& dir, const RunDirectory::Result& r) {
+                       EXPECT_EQ(dir.read("SHARED.ERR"), "kept\r\n");
+                       EXPECT_FALSE(dir.exists("FARM1.OUT")) << "no run was made";
+                       EXPECT_EQ(r.standardOutput, "");
+                     }},
+        BadInputCase{"laterRunReplacesAMeasuredFileNamedAsAPath",
+                     {write("SITES.LST", "1 SITE1.DAT\r\n2 SITE2.DAT\r\n"),
+                      write("SITE2.DAT", siteFile("   11990   1   1   0   1   0   0", "   45.00  -93.00", "./OBS.DLY")),
+                      write("OBS.DLY", measuredFile(365)),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 2 1 1", "'FARM2' 1 1 1", "'OBS' 1 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: OBS\\.DLY: the daily output of run OBS \\(record 3\\) would replace the measured daily "
+                     "weather file \\./OBS\\.DLY that run FARM1 \\(record 1\\) reads; no run was made\n",
+                     [](const RunDirectory& dir, const RunDirectory::Result&) {
+                       EXPECT_EQ(dir.read("OBS.DLY"), measuredFile(365));
+                     }},
+        // Consecutive runs of one name write one set of files, put in place
+        // when the last has ended: the second cannot read the first's.
+        BadInputCase{"continuedRunReadsItsOwnDailyOutput",
+                     {write("SITES.LST", "1 SITE1.DAT\r\n2 SITE2.DAT\r\n"),
+                      write("SITE2.DAT", siteFile("   11990   1   1   0   1   0   0", "   45.00  -93.00", "FARM1.DLY")),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'FARM1' 2 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: FARM1\\.DLY: the daily output of run FARM1 is also its measured daily weather file "
+                     "FARM1\\.DLY; not replaced\n"},
+
         // ---- names
         BadInputCase{"nulInTheRunName", {write("KOVARUN.DAT", std::string("'A\0B' 1 1 1\r\n'STOP' 0 0 0\r\n", 27))}, 2,
                      "kova: KOVARUN\\.DAT, line 1: the run name 'A\\\\0B' holds a control character\n",
