@@ -13,6 +13,7 @@
 #include "records/calendar.h"
 #include "inputs/fixed_names.h"
 #include "inputs/run_record.h"
+#include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
@@ -56,7 +57,16 @@ struct SiteProbe {
   float latitude = 0.0f;
   float longitude = 0.0f;
   std::int64_t days = 0;
+  std::uint64_t readsOutputOf = 0;  // the output key of the measured daily weather file's name
 };
+
+// The output key a run's output named `name` (NAME.DLY, .OUT or .ERR) has;
+// 0 for a name no run writes.
+std::uint64_t outputKeyOfFile(const std::string& name) {
+  for (const char* extension : {".DLY", ".OUT", ".ERR"})
+    if (name.size() > 4 && name.ends_with(extension)) return outputKeyOf(name.substr(0, name.size() - 4));
+  return 0;
+}
 
 SiteProbe readSiteProbe(const std::string& name);
 
@@ -89,6 +99,11 @@ SiteProbe readSiteProbe(const std::string& name) {
   float unused = 0.0f;
   if (!kCoordinates.read(site, probe.latitude, probe.longitude, unused, unused, unused, unused, unused, unused).ok())
     return probe;
+  if (run.inputVariablesCode > 0) {
+    std::string measured(kFileNameLength, ' ');
+    if (!dailyWeatherFileNameLayout().read(site, FieldTarget(measured, kFileNameLength)).ok()) return probe;
+    probe.readsOutputOf = outputKeyOfFile(trimmedName(measured));
+  }
   probe.days = simulatedDays(run);
   probe.readable = true;
   return probe;
@@ -184,9 +199,14 @@ void groupRuns(std::vector<PlannedRun>& runs) {
   for (std::uint32_t i = 1; i < runs.size(); ++i)
     if (runs[i].followsPrevious) join(i - 1, i);
   {
-    // Runs of one key, side by side once sorted, go together.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey(runs.size());
-    for (std::uint32_t i = 0; i < runs.size(); ++i) byKey[i] = {runs[i].outputKey, i};
+    // Runs of one key, side by side once sorted, go together: the writers of
+    // one set of files, and the runs that read one of them as measured weather.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
+    byKey.reserve(runs.size());
+    for (std::uint32_t i = 0; i < runs.size(); ++i) {
+      byKey.emplace_back(runs[i].outputKey, i);
+      if (runs[i].readsOutputOf != 0) byKey.emplace_back(runs[i].readsOutputOf, i);
+    }
     std::sort(byKey.begin(), byKey.end());
     for (size_t k = 1; k < byKey.size(); ++k)
       if (byKey[k].first == byKey[k - 1].first) join(byKey[k - 1].second, byKey[k].second);
@@ -259,6 +279,7 @@ void planRuns(InputFile& runControl, Lists& lists, std::vector<PlannedRun>& runs
     PlannedRun run;
     run.outputKey = outputKeyOf(trimmedName(record.runName));
     const SiteFacts& site = lists.factsOf(record.siteNumber);
+    run.readsOutputOf = site.site.readsOutputOf;
     run.days = site.site.days;
     bool statisticsFallsBack = record.statisticsNumber == 0 && !site.statisticsNearestChooses;
     bool windFallsBack = record.windNumber == -1 || (record.windNumber == 0 && !site.windNearestChooses);

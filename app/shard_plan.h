@@ -20,7 +20,9 @@ namespace kova {
 //   with the run before it;
 // - runs whose output files have the same names go together, consecutive or
 //   not (consecutive runs continue one set of files, a later one replaces an
-//   earlier one's).
+//   earlier one's), names compared as paths;
+// - a run that reads a run's output (a .DLY as measured weather) goes with
+//   the runs that write it.
 // Nothing else carries from run to run: every run reseeds its random streams
 // and reads its input files from the first line.
 //
@@ -44,6 +46,7 @@ std::optional<int> parseShardCount(std::string_view text, std::string& error);
 // run control file of millions of records is planned in little memory.
 struct PlannedRun {
   std::uint64_t outputKey = 0;  // outputKeyOf() the output files' name
+  std::uint64_t readsOutputOf = 0;  // the key of the run outputs it reads as measured weather; 0: none
   bool followsPrevious = false; // may use the previous run's statistics or wind file
   std::int64_t days = 0;        // simulated days (0 when the site file cannot be read)
   int group = 0;                // dependency group, numbered from 0 by first run

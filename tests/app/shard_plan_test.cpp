@@ -104,6 +104,18 @@ TEST(ShardPlan, GroupsDependentRunsAndRunsSharingFiles) {
   }
 }
 
+// A run that reads another run's output as measured weather goes with the
+// runs that write it, whatever lies between them.
+TEST(ShardPlan, ARunReadingARunsOutputGoesWithItsWriters) {
+  std::vector<PlannedRun> runs = runsOf({{"A", false}, {"B", false}, {"C", false}, {"A", false}, {"D", false}});
+  runs[2].readsOutputOf = outputKeyOf("A");
+  runs[4].readsOutputOf = outputKeyOf("./B");
+  groupRuns(runs);
+  std::vector<int> groups;
+  for (const PlannedRun& run : runs) groups.push_back(run.group);
+  EXPECT_EQ(groups, (std::vector<int>{0, 1, 0, 0, 1}));
+}
+
 std::vector<PlannedRun> groupsOfDays(const std::vector<std::int64_t>& days) {
   std::vector<PlannedRun> runs;
   for (size_t i = 0; i < days.size(); ++i) {
@@ -228,6 +240,20 @@ TEST(ShardPlanFiles, FindsTheRunsThatMayUseThePreviousRunsFiles) {
   EXPECT_EQ(plan.runs[3].days, 365);
   EXPECT_EQ(plan.runs[6].days, 0);
   EXPECT_FALSE(dir.exists("NOFILE.DAT"));  // planning creates nothing
+}
+
+TEST(ShardPlanFiles, FindsTheRunOutputsARunReadsAsMeasuredWeather) {
+  RunDirectory dir("plan-measured");
+  writeStation(dir, {1, 1990, 1, 1});
+  dir.write("SITES.LST", {"1 SITE1.DAT", "2 OBS.DAT"});
+  dir.write("OBS.DAT", {"T1", "T2", "T3", "   11990   1   1   0   1   0   0", "   45.00  -93.00", "./A.DLY"});
+  dir.write("KOVARUN.DAT", {"'A' 1 1 1", "'B' 1 1 1", "'C' 2 1 1", "'Z' 0 0 0"});
+  ShardPlan plan = planIn(dir, 3);
+  ASSERT_EQ(plan.runs.size(), 3u);
+  EXPECT_EQ(plan.runs[2].readsOutputOf, outputKeyOf("A"));
+  EXPECT_EQ(plan.runs[0].readsOutputOf, 0u);
+  EXPECT_EQ(plan.runs[2].group, plan.runs[0].group);
+  EXPECT_NE(plan.runs[1].group, plan.runs[0].group);
 }
 
 TEST(ShardPlanFiles, AListWithoutCoordinatesOrMissingGivesNoNearestStation) {
