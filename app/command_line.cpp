@@ -86,11 +86,14 @@ Files written, for a run named NAME, in the working directory:
   NAME.DLY      one record per simulated day
   NAME.ERR      corrections made to the monthly statistics, missing days
 Each run's name is also written to standard output as the run starts.
+Each file is written under a temporary name beside it and renamed into
+place when its run has ended, so a name holds a whole file or its old one.
 
 Exit status:
   0  every run made, and every output byte written
   1  an output file could not be written, or another system failure
   2  bad or missing input, or a command line that is not understood
+  129, 130, 143  stopped by SIGHUP, SIGINT or SIGTERM (at a day boundary)
 With --check: 0 when the inputs are clean, 1 with warnings only, 2 with
 errors (a file missing or unreadable, or a value a run would stop on).
 )";
