@@ -137,6 +137,11 @@ std::string manyRunRecords(int count) {
   return text + "'STOP' 0 0 0\r\n";
 }
 
+// The outputs of the first run are in place.
+void firstRunOutputsExist(const RunDirectory& dir, const RunDirectory::Result&) {
+  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_TRUE(dir.exists(name)) << name;
+}
+
 // The run that stopped put nothing in place and left no temporary.
 void noOutputsOfTheStoppedRun(const RunDirectory& dir, const RunDirectory::Result&) {
   for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_FALSE(dir.exists(name)) << name;
