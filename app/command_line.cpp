@@ -1,11 +1,14 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "app/process_signals.h"
 #include "app/run_loop.h"
 #include "app/sharded_run.h"
 #include "generator/realizations.h"
@@ -13,6 +16,7 @@
 #include "reports/run_banner.h"
 #include "textio/background_writer.h"
 #include "textio/layout.h"
+#include "textio/stop.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -86,11 +90,14 @@ Files written, for a run named NAME, in the working directory:
   NAME.XDY      with --daily-extra: each day's snowfall, snow water, snowmelt
                 and rainfall erosivity (EI), a record per .DLY record
 Each run's name is also written to standard output as the run starts.
+Each file is written under a temporary name beside it and renamed into
+place when its run has ended, so a name holds a whole file or its old one.
 
 Exit status:
   0  every run made, and every output byte written
   1  an output file could not be written, or another system failure
   2  bad or missing input, or a command line that is not understood
+  129, 130, 143  stopped by SIGHUP, SIGINT or SIGTERM (at a day boundary)
 With --check: 0 when the inputs are clean, 1 with warnings only, 2 with
 errors (a file missing or unreadable, or a value a run would stop on).
 )";
@@ -156,12 +163,23 @@ const Option* findOption(std::string_view name) {
 }
 
 // The report on `out`; each error also on `err`, in the form of a stop.
+// Both as they are found: nothing is kept per run record.
 int runInputCheck(std::ostream& out, std::ostream& err) {
-  const InputCheck check = checkInputs(std::filesystem::current_path());
-  for (const std::string& line : check.report) out << line << "\n";
+  InputCheck sinks;
+  sinks.onReport = [&](const std::string& line) { out << line << "\n"; };
+  sinks.onFinding = [&](const InputCheck::Finding& f) {
+    if (f.severity == InputCheck::Severity::kError) {
+      out.flush();
+      err << "kova: " << f.where << ": " << f.what << "\n";
+    }
+  };
+  const InputCheck check = checkInputs(std::filesystem::current_path(), std::move(sinks));
+  errno = 0;
   out.flush();
-  for (const InputCheck::Finding& f : check.findings)
-    if (f.severity == InputCheck::Severity::kError) err << "kova: " << f.where << ": " << f.what << "\n";
+  if (!out) {
+    err << "kova: standard output: cannot write: " << systemReason(errno != 0 ? errno : EIO) << "\n";
+    return kExitSystemFailure;
+  }
   return check.exitStatus();
 }
 
@@ -264,12 +282,25 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (failure) return usageError("cannot run in directory '" + line.directory + "': " + failure.message());
   }
   out.flush();
-  BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
-  if (line.check) return runInputCheck(out, err);
-  if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
-  const RunOptions options{line.dailyExtra};
-  if (shard) return runShard(*shard, realization, runConsole, options);
-  return runProgram(diskFileSystem(), runConsole, {}, realization, options);
+  // Whatever runs out of memory outside the runs' own handling (the check,
+  // the plan of the shards) ends the same way as a run that does.
+  try {
+    BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
+    if (line.check) return runInputCheck(out, err);
+    if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
+    catchInterruptions();
+    const RunOptions options{line.dailyExtra};
+    if (shard) return runShard(*shard, realization, runConsole, options);
+    return runProgram(diskFileSystem(), runConsole, {}, realization, options);
+  } catch (const std::bad_alloc&) {
+    err << "kova: out of memory\n";
+  } catch (const Stop& stop) {
+    err << "kova: " << escapeControls(stop.message()) << "\n";
+    return static_cast<int>(stop.status());
+  } catch (const std::exception& e) {
+    err << "kova: " << e.what() << "\n";
+  }
+  return kExitSystemFailure;
 }
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #include "app/day_reports.h"
 
+#include "app/process_signals.h"
 #include "inputs/daily_weather_file.h"
 #include "reports/daily_extra_record.h"
 #include "reports/run_messages.h"
@@ -9,6 +10,8 @@ namespace kova {
 #ifndef KOVA_ARITHMETIC_ONLY
 
 void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) {
+  // A stop asked for by a signal is made here, between two days.
+  stopIfInterrupted();
   // The station trailer goes on day 15 of the first year (of a run that starts by then).
   records_.add(dailyRecordValues(clock, weather), clock.yearNumber == 1 && clock.dayOfYear == 15);
   if (dailyExtra_ != nullptr) writeDailyExtraRecord(*dailyExtra_, dailyExtraValues(clock, weather));

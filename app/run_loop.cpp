@@ -1,6 +1,9 @@
 #include "app/run_loop.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <new>
 #include <optional>
@@ -8,6 +11,7 @@
 
 #include "app/day_reports.h"
 #include "app/floating_point_mode.h"
+#include "app/process_signals.h"
 #include "generator/daily_loop.h"
 #include "generator/parameter_preparation.h"
 #include "generator/realizations.h"
@@ -89,80 +93,182 @@ NamedBy namedByList(const InputFile& list, const ListedName& entry, const char* 
                          " yields no station, and no earlier run chose one");
 }
 
-// ---------------------------------------------------------------- a run's own inputs
+// ---------------------------------------------------------------- outputs over inputs
 
-struct PlannedInput {
+// Outputs are put in place whole when their runs have ended, so a run may
+// read what an earlier run wrote (its daily output as measured weather).
+// Any other output over an input would replace a file some run reads, or
+// read it as it is being written: a run's output over its own input, over a
+// file an earlier run read, or over one a later run reads before it.
+// Before any run starts, every run's inputs are found the way the run finds
+// them (nothing is written) and every output is checked against them. The
+// check keeps one entry per input file, whatever the number of runs.
+
+// A file read as input: by whom first, and as what.
+struct InputUse {
   std::string role;
   std::string name;
-  std::optional<FileIdentity> identity;
+  int firstReader = 0;     // the first run that reads it, from 0
+  std::string readerName;  // its run name
+  bool everyRun = false;   // a control file or a list, read by every run
 };
 
-// The station files the run is going to read, found the way the run finds
-// them but without writing anything, so that the outputs can be checked
-// against them before they are created. A file that cannot be found or read
-// ends the list: the run itself reports it, in its order.
-std::vector<PlannedInput> plannedInputs(Program& p) {
-  std::vector<PlannedInput> planned;
-  auto add = [&](const char* role, const std::string& name) {
-    planned.push_back({role, name, p.files.identify(name)});
+std::string normalizedPath(const std::string& name) {
+  return std::filesystem::path(name).lexically_normal().generic_string();
+}
+
+class InputUses {
+ public:
+  explicit InputUses(FileSystem& files) : files_(files) {}
+
+  void add(const char* role, const std::string& name, int reader, const std::string& readerName,
+           bool everyRun = false) {
+    const std::string key = normalizedPath(name);
+    if (byName_.count(key) != 0) return;
+    byName_.emplace(key, InputUse{role, name, reader, readerName, everyRun});
+    if (std::optional<FileIdentity> identity = files_.identify(name)) byIdentity_.emplace(*identity, key);
+  }
+
+  // The input an output of this name would replace, or none.
+  const InputUse* find(const std::string& name) const {
+    auto it = byName_.find(normalizedPath(name));
+    if (it != byName_.end()) return &it->second;
+    if (std::optional<FileIdentity> identity = files_.identify(name)) {
+      auto same = byIdentity_.find(*identity);
+      if (same != byIdentity_.end()) return &byName_.at(same->second);
+    }
+    return nullptr;
+  }
+
+ private:
+  struct IdentityOrder {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+      return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    }
   };
+  FileSystem& files_;
+  std::map<std::string, InputUse> byName_;
+  std::map<FileIdentity, std::string, IdentityOrder> byIdentity_;
+};
+
+// What a run reads from its site file before it chooses its station files.
+struct SiteInputs {
+  bool readable = false;
+  std::string site, measured;
+  float latitude = 0.0f, longitude = 0.0f;
+};
+
+SiteInputs readSiteInputs(Program& p, int siteNumber) {
+  SiteInputs s;
   try {
-    std::optional<ListedName> siteName = findByNumber(p.siteList, p.record.siteNumber);
-    if (!siteName) return planned;
-    add("site file", trimmedName(siteName->name));
+    std::optional<ListedName> siteName = findByNumber(p.siteList, siteNumber);
+    if (!siteName) return s;
+    s.site = trimmedName(siteName->name);
     InputFile site;
-    site.open(trimmedName(siteName->name), p.files);
+    site.open(s.site, p.files);
     SiteTitles titles;
     RunParameters run;
     StationParameters station;
     readTitles(site, titles);
     readRunParameters(site, run);
     readSiteCoordinates(site, station);
-    if (run.inputVariablesCode > 0) add("measured daily weather file", trimmedName(readDailyWeatherFileName(site).name));
-
-    if (std::optional<ListedName> statistics =
-            chooseStationFile(p.statisticsList, statisticsPick(p.record.statisticsNumber), p.record.statisticsNumber,
-                              station.latitude, station.longitude, p.statisticsFileName)) {
-      add("monthly statistics file", trimmedName(statistics->name));
-      const std::string model = stationModelFileName(trimmedName(statistics->name));
-      if (p.files.identify(model)) add("station model file", model);
-    }
-    if (std::optional<ListedName> wind = chooseStationFile(p.windList, windPick(p.record.windNumber),
-                                                           p.record.windNumber, station.latitude, station.longitude,
-                                                           p.windFileName))
-      add("monthly wind file", trimmedName(wind->name));
+    if (run.inputVariablesCode > 0) s.measured = trimmedName(readDailyWeatherFileName(site).name);
+    s.latitude = station.latitude;
+    s.longitude = station.longitude;
+    s.readable = true;
   } catch (const Stop&) {
+  }
+  return s;
+}
+
+// The runs' inputs, up to the first run that would stop on one of them (the
+// run reports that itself, in its order) or the end of the runs. Returns
+// the number of runs whose inputs were found.
+int findInputUses(Program& p, InputFile& runs, InputUses& uses) {
+  std::map<int, SiteInputs> sites;  // by site number
+  // The station files chosen afresh, by list, pick and number (or site
+  // number for the nearest): a long run control file reads each list once
+  // per distinct choice, not once per run.
+  std::map<std::tuple<int, int, int>, std::optional<ListedName>> chosen;
+  auto choose = [&](int list, InputFile& file, StationPick pick, int number, int siteNumber, const SiteInputs& site,
+                    const std::optional<ListedName>& previous) -> std::optional<ListedName> {
+    if (pick == StationPick::kPrevious) return previous;
+    const auto key = std::make_tuple(list, static_cast<int>(pick), pick == StationPick::kNearest ? siteNumber : number);
+    auto it = chosen.find(key);
+    if (it == chosen.end())
+      it = chosen.emplace(key, chooseStationFile(file, pick, number, site.latitude, site.longitude, std::nullopt)).first;
+    return it->second ? it->second : pick == StationPick::kNearest ? previous : std::nullopt;
+  };
+  std::optional<ListedName> statistics, wind;
+  RunRecord record;
+  int found = 0;
+  try {
+    for (int run = 0;; ++run) {
+      if (!readRunRecord(runs, record).ok() || record.siteNumber == 0) break;
+      auto known = sites.find(record.siteNumber);
+      if (known == sites.end()) known = sites.emplace(record.siteNumber, readSiteInputs(p, record.siteNumber)).first;
+      const SiteInputs& site = known->second;
+      if (!site.readable) break;
+      const std::string reader = trimmedName(record.runName);
+      uses.add("site file", site.site, run, reader);
+      if (!site.measured.empty()) uses.add("measured daily weather file", site.measured, run, reader);
+      statistics = choose(0, p.statisticsList, statisticsPick(record.statisticsNumber), record.statisticsNumber,
+                          record.siteNumber, site, statistics);
+      if (!statistics) break;
+      uses.add("monthly statistics file", trimmedName(statistics->name), run, reader);
+      const std::string model = stationModelFileName(trimmedName(statistics->name));
+      if (p.files.identify(model)) uses.add("station model file", model, run, reader);
+      wind = choose(1, p.windList, windPick(record.windNumber), record.windNumber, record.siteNumber, site, wind);
+      if (!wind) break;
+      uses.add("monthly wind file", trimmedName(wind->name), run, reader);
+      found = run + 1;
+    }
+  } catch (const Stop&) {
+    // A record or list that cannot be read: the runs stop there.
   }
   p.siteList.rewind();
   p.statisticsList.rewind();
   p.windList.rewind();
-  return planned;
+  return found;
 }
 
-// Opening an output empties it: a run whose output is one of the files it
-// reads would destroy that input before reading it. Stops before anything
-// is created, naming both roles.
 void refuseOutputsOverInputs(Program& p) {
-  std::vector<PlannedInput> inputs = plannedInputs(p);
+  InputUses uses(p.files);
   const std::pair<const InputFile*, const char*> held[] = {{&p.runControl, "run control file"},
                                                            {&p.fileList, "file-list file"},
                                                            {&p.siteList, "site list"},
                                                            {&p.statisticsList, "statistics list"},
                                                            {&p.windList, "wind list"}};
-  for (const auto& [file, role] : held)
-    if (file->isOpen()) inputs.push_back({role, file->name(), file->identity()});
+  for (const auto& [file, role] : held) uses.add(role, file->name(), 0, "", true);
+  InputFile runs;
+  runs.open(kRunControlFileName, p.files);
+  const int count = findInputUses(p, runs, uses);
 
-  RunOutputNames names = runOutputNames(p.record.runName);
-  const std::pair<const std::string*, const char*> outputs[] = {
-      {&names.summary, "summary report"}, {&names.daily, "daily output"}, {&names.errors, "error report"}};
-  for (const auto& [name, role] : outputs) {
-    std::optional<FileIdentity> identity = p.files.identify(*name);
-    if (!identity) continue;
-    for (const PlannedInput& input : inputs)
-      if (input.identity == identity)
+  runs.rewind();
+  RunRecord record;
+  for (int run = 0; run < count; ++run) {
+    runs.require(readRunRecord(runs, record));
+    RunOutputNames names = runOutputNames(record.runName);
+    const std::string extra = p.options.dailyExtra ? dailyExtraFileName(record.runName) : std::string();
+    const std::pair<const std::string*, const char*> outputs[] = {{&names.summary, "summary report"},
+                                                                  {&names.daily, "daily output"},
+                                                                  {&names.errors, "error report"},
+                                                                  {&extra, "daily extra output"}};
+    for (const auto& [name, role] : outputs) {
+      if (name->empty()) continue;
+      const InputUse* input = uses.find(*name);
+      if (input == nullptr || run < input->firstReader) continue;
+      const std::string writer = trimmedName(record.runName);
+      if (input->everyRun || run == input->firstReader)
         throw Stop::inFile(ExitStatus::kBadInput, *name,
-                           std::string("the ") + role + " of run " + trimmedName(p.record.runName) + " is also its " +
-                               input.role + " " + input.name + "; not replaced");
+                           std::string("the ") + role + " of run " + writer + " is also its " + input->role + " " +
+                               input->name + "; not replaced");
+      throw Stop::inFile(ExitStatus::kBadInput, *name,
+                         std::string("the ") + role + " of run " + writer + " (record " + std::to_string(run + 1) +
+                             ") would replace the " + input->role + " " + input->name + " that run " +
+                             input->readerName + " (record " + std::to_string(input->firstReader + 1) +
+                             ") reads; no run was made");
+    }
   }
 }
 
@@ -231,14 +337,27 @@ void resetRun(Program& p) {
   p.state.streams.seedStreams();
 }
 
+// The outputs of the runs that wrote them, put in place together once the
+// last of those runs has ended: all three are complete before any is renamed.
+void putOutputsInPlace(Program& p) {
+  p.outputs.summary.finish();
+  p.outputs.daily.finish();
+  p.outputs.errors.finish();
+  if (p.dailyExtra.isOpen()) p.dailyExtra.finish();
+  p.outputs.summary.commit();
+  p.outputs.daily.commit();
+  p.outputs.errors.commit();
+  p.dailyExtra.commit();
+}
+
 void makeRun(Program& p) {
   ModelState& state = p.state;
   StationParameters& station = state.station;
   writeConsoleLine(p, runEchoLine(p.record));
   const bool continues = continuesOutputs(p.record, p.outputs);
-  if (!continues) refuseOutputsOverInputs(p);
+  if (!continues) putOutputsInPlace(p);
   openRunOutputs(p.record, p.outputs, p.files);
-  if (p.options.dailyExtra && !continues) p.dailyExtra.open(dailyExtraFileName(p.record.runName), p.files);
+  if (p.options.dailyExtra && !continues) p.dailyExtra.openWhole(dailyExtraFileName(p.record.runName), p.files);
   OutputFile& summary = p.outputs.summary;
   p.banner.clock = recordRunStart();
   resetRun(p);
@@ -304,13 +423,9 @@ void makeRun(Program& p) {
   reports.finish();
   writeMissingDays(p.outputs.errors);
   writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
-
   // A later run may read what this one wrote (its daily output as measured
-  // weather): everything is in the files before the next run starts.
-  p.outputs.summary.flush();
-  p.outputs.daily.flush();
-  p.outputs.errors.flush();
-  if (p.dailyExtra.isOpen()) p.dailyExtra.flush();
+  // weather): the next run of other names puts these files in place before
+  // it reads anything.
 }
 
 // A run this process leaves to another: its record is read and its name
@@ -318,10 +433,7 @@ void makeRun(Program& p) {
 // out), and the next run made does not continue these output files.
 void passOverRun(Program& p) {
   p.record.runName = rightAdjusted(p.record.runName);
-  p.outputs.summary.close();
-  p.outputs.daily.close();
-  p.outputs.errors.close();
-  p.dailyExtra.close();
+  putOutputsInPlace(p);
 }
 
 void runAll(Program& p, const RunFilter& makesRun) {
@@ -332,9 +444,21 @@ void runAll(Program& p, const RunFilter& makesRun) {
   p.statisticsList.open(trimmedName(lists.statistics.name), p.files,
                         {p.fileList.name(), lists.statistics.line, "statistics list"});
   p.windList.open(trimmedName(lists.wind.name), p.files, {p.fileList.name(), lists.wind.line, "wind list"});
+  refuseOutputsOverInputs(p);
 
   for (int runIndex = 0;; ++runIndex) {
-    p.runControl.require(readRunRecord(p.runControl, p.record));
+    // The runs made so far have ended: a stop here (a signal, a record that
+    // cannot be read) keeps their outputs.
+    if (pendingInterruption() != 0) {
+      putOutputsInPlace(p);
+      stopIfInterrupted();
+    }
+    try {
+      p.runControl.require(readRunRecord(p.runControl, p.record));
+    } catch (const Stop&) {
+      putOutputsInPlace(p);
+      throw;
+    }
     if (p.record.siteNumber == 0) break;
     if (makesRun && !makesRun(runIndex)) {
       passOverRun(p);
@@ -345,18 +469,16 @@ void runAll(Program& p, const RunFilter& makesRun) {
 
   p.site.close();
   p.dailyWeather.close();
-  p.outputs.summary.close();
-  p.outputs.daily.close();
-  p.outputs.errors.close();
-  p.dailyExtra.close();
+  putOutputsInPlace(p);
 }
 
-// Whatever stopped the program: every output flushed and closed, then the
-// one message line and, after a missing wind station, the pause.
+// Whatever stopped the program: the outputs of the runs not ended are
+// removed (their names keep what they held), then the one message line and,
+// after a missing wind station, the pause.
 int endAfterStop(Program* p, const Console& console, ExitStatus status, const std::string& message) {
   if (p != nullptr) {
     // The first failure is the one reported; an output that fails while it
-    // is being closed here is not reported again.
+    // is being abandoned here is not reported again.
     p->outputs.summary.abandon();
     p->outputs.daily.abandon();
     p->outputs.errors.abandon();

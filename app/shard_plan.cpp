@@ -1,6 +1,7 @@
 #include "app/shard_plan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "records/calendar.h"
 #include "inputs/fixed_names.h"
 #include "inputs/run_record.h"
+#include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
@@ -55,7 +57,16 @@ struct SiteProbe {
   float latitude = 0.0f;
   float longitude = 0.0f;
   std::int64_t days = 0;
+  std::uint64_t readsOutputOf = 0;  // the output key of the measured daily weather file's name
 };
+
+// The output key a run's output named `name` (NAME.DLY, .OUT or .ERR) has;
+// 0 for a name no run writes.
+std::uint64_t outputKeyOfFile(const std::string& name) {
+  for (const char* extension : {".DLY", ".OUT", ".ERR"})
+    if (name.size() > 4 && name.ends_with(extension)) return outputKeyOf(name.substr(0, name.size() - 4));
+  return 0;
+}
 
 SiteProbe readSiteProbe(const std::string& name);
 
@@ -88,6 +99,11 @@ SiteProbe readSiteProbe(const std::string& name) {
   float unused = 0.0f;
   if (!kCoordinates.read(site, probe.latitude, probe.longitude, unused, unused, unused, unused, unused, unused).ok())
     return probe;
+  if (run.inputVariablesCode > 0) {
+    std::string measured(kFileNameLength, ' ');
+    if (!dailyWeatherFileNameLayout().read(site, FieldTarget(measured, kFileNameLength)).ok()) return probe;
+    probe.readsOutputOf = outputKeyOfFile(trimmedName(measured));
+  }
   probe.days = simulatedDays(run);
   probe.readable = true;
   return probe;
@@ -159,29 +175,46 @@ std::optional<int> parseShardCount(std::string_view text, std::string& error) {
   return parsePositive(text, "shard count", error);
 }
 
+std::uint64_t outputKeyOf(std::string_view outputName) {
+  const std::string normal = std::filesystem::path(outputName).lexically_normal().generic_string();
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : normal) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
 void groupRuns(std::vector<PlannedRun>& runs) {
-  std::vector<size_t> parent(runs.size());
-  std::iota(parent.begin(), parent.end(), size_t{0});
-  auto root = [&](size_t i) {
+  // Indexes of 32 bits: the plan's memory per run stays small.
+  std::vector<std::uint32_t> parent(runs.size());
+  std::iota(parent.begin(), parent.end(), std::uint32_t{0});
+  auto root = [&](std::uint32_t i) {
     while (parent[i] != i) i = parent[i] = parent[parent[i]];
     return i;
   };
   // Union towards the smaller index, so every root is its group's first run.
-  auto join = [&](size_t a, size_t b) {
-    size_t ra = root(a), rb = root(b);
+  auto join = [&](std::uint32_t a, std::uint32_t b) {
+    std::uint32_t ra = root(a), rb = root(b);
     if (ra < rb) parent[rb] = ra;
     else if (rb < ra) parent[ra] = rb;
   };
-  std::map<std::string, size_t> lastWithName;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    if (i > 0 && runs[i].followsPrevious) join(i - 1, i);
-    auto [it, inserted] = lastWithName.emplace(runs[i].outputName, i);
-    if (!inserted) join(it->second, i);
+  for (std::uint32_t i = 1; i < runs.size(); ++i)
+    if (runs[i].followsPrevious) join(i - 1, i);
+  {
+    // Runs of one key, side by side once sorted, go together: the writers of
+    // one set of files, and the runs that read one of them as measured weather.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byKey;
+    byKey.reserve(runs.size());
+    for (std::uint32_t i = 0; i < runs.size(); ++i) {
+      byKey.emplace_back(runs[i].outputKey, i);
+      if (runs[i].readsOutputOf != 0) byKey.emplace_back(runs[i].readsOutputOf, i);
+    }
+    std::sort(byKey.begin(), byKey.end());
+    for (size_t k = 1; k < byKey.size(); ++k)
+      if (byKey[k].first == byKey[k - 1].first) join(byKey[k - 1].second, byKey[k].second);
   }
   std::vector<int> groupOfRoot(runs.size(), -1);
   int groups = 0;
-  for (size_t i = 0; i < runs.size(); ++i) {
-    size_t r = root(i);
+  for (std::uint32_t i = 0; i < runs.size(); ++i) {
+    std::uint32_t r = root(i);
     if (groupOfRoot[r] < 0) groupOfRoot[r] = groups++;
     runs[i].group = groupOfRoot[r];
   }
@@ -244,9 +277,9 @@ void planRuns(InputFile& runControl, Lists& lists, std::vector<PlannedRun>& runs
       break;
     }
     PlannedRun run;
-    run.record = record;
-    run.outputName = trimmedName(record.runName);
+    run.outputKey = outputKeyOf(trimmedName(record.runName));
     const SiteFacts& site = lists.factsOf(record.siteNumber);
+    run.readsOutputOf = site.site.readsOutputOf;
     run.days = site.site.days;
     bool statisticsFallsBack = record.statisticsNumber == 0 && !site.statisticsNearestChooses;
     bool windFallsBack = record.windNumber == -1 || (record.windNumber == 0 && !site.windNearestChooses);
@@ -261,7 +294,12 @@ ShardPlan planShards(int shardCount) {
   ShardPlan plan;
   std::vector<PlannedRun>& runs = plan.runs;
   InputFile runControl;
-  if (!openExisting(runControl, kRunControlFileName)) return plan;
+  if (!openExisting(runControl, kRunControlFileName)) {
+    std::FILE* file = std::fopen(kRunControlFileName, "rb");
+    plan.runControlFailure = file == nullptr ? systemReason(errno) : "not a regular file";
+    if (file != nullptr) std::fclose(file);
+    return plan;
+  }
 
   Lists lists;
   InputFile fileList;
@@ -294,18 +332,11 @@ ShardPlan planShards(int shardCount) {
   return plan;
 }
 
-std::string shardListing(const std::vector<PlannedRun>& runs) {
-  std::string text = "   RUN  SHARD  GROUP         DAYS  NAME\n";
+std::string shardListingLine(size_t runIndex, const PlannedRun& run, std::string_view outputName) {
   char line[96];
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const PlannedRun& run = runs[i];
-    std::snprintf(line, sizeof line, "%6zu %6d %6d %12lld  ", i + 1, run.shard, run.group + 1,
-                  static_cast<long long>(run.days));
-    text += line;
-    text += run.outputName;
-    text += '\n';
-  }
-  return text;
+  std::snprintf(line, sizeof line, "%6zu %6d %6d %12lld  ", runIndex + 1, run.shard, run.group + 1,
+                static_cast<long long>(run.days));
+  return std::string(line).append(outputName).append("\n");
 }
 
 }  // namespace kova

@@ -20,7 +20,9 @@ namespace kova {
 //   with the run before it;
 // - runs whose output files have the same names go together, consecutive or
 //   not (consecutive runs continue one set of files, a later one replaces an
-//   earlier one's).
+//   earlier one's), names compared as paths;
+// - a run that reads a run's output (a .DLY as measured weather) goes with
+//   the runs that write it.
 // Nothing else carries from run to run: every run reseeds its random streams
 // and reads its input files from the first line.
 //
@@ -40,17 +42,24 @@ std::optional<ShardSpec> parseShardSpec(std::string_view text, std::string& erro
 // "N" with 1 <= N <= kMaxShardCount.
 std::optional<int> parseShardCount(std::string_view text, std::string& error);
 
-// What the plan knows of one run record.
+// What the plan knows of one run record: a few tens of bytes, so that a
+// run control file of millions of records is planned in little memory.
 struct PlannedRun {
-  RunRecord record;             // as read from the run control file
-  std::string outputName;       // the output files' name without extension
+  std::uint64_t outputKey = 0;  // outputKeyOf() the output files' name
+  std::uint64_t readsOutputOf = 0;  // the key of the run outputs it reads as measured weather; 0: none
   bool followsPrevious = false; // may use the previous run's statistics or wind file
   std::int64_t days = 0;        // simulated days (0 when the site file cannot be read)
   int group = 0;                // dependency group, numbered from 0 by first run
   int shard = 1;                // 1..N
 };
 
-// Numbers the dependency groups of runs whose outputName and followsPrevious
+// The output files' name (without extension) normalized as a path ("./X"
+// and "dir/../X" are "X"), hashed. Two names of one key write the same
+// files; two names that differ may share a key by chance, which only joins
+// their groups.
+std::uint64_t outputKeyOf(std::string_view outputName);
+
+// Numbers the dependency groups of runs whose outputKey and followsPrevious
 // are set, 0, 1, ... in order of each group's first run; sets `group`.
 void groupRuns(std::vector<PlannedRun>& runs);
 
@@ -67,21 +76,24 @@ std::int64_t simulatedDays(const RunParameters& run);
 // file, and plans the runs up to the terminating record (or up to the first
 // record that cannot be read, where a sequential run would stop). A run
 // whose files cannot be read (it would stop the program) is kept with the
-// run before it.
+// run before it. The run control file is read as a stream.
 struct ShardPlan {
   std::vector<PlannedRun> runs;
   // False when the run control file is missing, ends or holds a record that
   // cannot be read before the record with site number 0: a sequential run
   // stops there with a message.
   bool terminated = false;
+  // Why the run control file could not be opened; empty when it was.
+  std::string runControlFailure;
   // False when the file-list file or a station list it names cannot be
   // read: a sequential run stops at start-up.
   bool listsReadable = false;
 };
 ShardPlan planShards(int shardCount);
 
-// The plan as a table, one line per run: run number, shard, group,
-// simulated days and output name.
-std::string shardListing(const std::vector<PlannedRun>& runs);
+// The heading of the plan's table, and the line of one run: run number,
+// shard, group, simulated days and output name.
+inline constexpr const char* kShardListingHeading = "   RUN  SHARD  GROUP         DAYS  NAME\n";
+std::string shardListingLine(size_t runIndex, const PlannedRun& run, std::string_view outputName);
 
 }  // namespace kova

@@ -18,8 +18,10 @@ namespace kova {
 int runShard(const ShardSpec& shard, const Realization& defaultRealization = {}, const Console& console = {},
              const RunOptions& options = {});
 
-// Writes the plan of `shardCount` shards (shardListing) to `out`, and to
-// `err` a note when the run control file does not end as it should.
+// Writes the plan of `shardCount` shards, one line per run, to `out`.
+// Returns 0, or 2 with one line on `err` when a sequential run would stop
+// on the run control file or the lists: the file is missing, it does not
+// end as it should, or a list cannot be read.
 int listShards(int shardCount, std::ostream& out, std::ostream& err);
 
 }  // namespace kova

@@ -50,7 +50,7 @@ struct FieldRead {
 
 class Checker {
  public:
-  explicit Checker(fs::path directory) : dir_(std::move(directory)) {}
+  Checker(fs::path directory, InputCheck sinks) : dir_(std::move(directory)), c_(std::move(sinks)) {}
 
   InputCheck run() {
     if (!present(kRunControlFileName, "") || !present(kFileListFileName, "")) return std::move(c_);
@@ -83,10 +83,16 @@ class Checker {
   }
 
  private:
-  void note(std::string text) { c_.report.push_back(std::move(text)); }
+  void note(std::string text) {
+    if (c_.onReport) c_.onReport(text);
+    else c_.report.push_back(std::move(text));
+  }
   void add(InputCheck::Severity severity, std::string where, std::string what) {
     note(std::string(severity == InputCheck::Severity::kError ? "  error: " : "  warning: ") + where + ": " + what);
-    c_.findings.push_back({severity, std::move(where), std::move(what)});
+    ++(severity == InputCheck::Severity::kError ? c_.errors : c_.warnings);
+    InputCheck::Finding finding{severity, std::move(where), std::move(what)};
+    if (c_.onFinding) c_.onFinding(finding);
+    else c_.findings.push_back(std::move(finding));
   }
   void warn(std::string where, std::string what) { add(InputCheck::Severity::kWarning, std::move(where), std::move(what)); }
   void error(std::string where, std::string what) { add(InputCheck::Severity::kError, std::move(where), std::move(what)); }
@@ -459,18 +465,15 @@ class Checker {
 
 }  // namespace
 
-int InputCheck::count(Severity severity) const {
-  return static_cast<int>(
-      std::count_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.severity == severity; }));
-}
+int InputCheck::count(Severity severity) const { return severity == Severity::kError ? errors : warnings; }
 
 int InputCheck::exitStatus() const {
   if (count(Severity::kError) > 0) return 2;
   return count(Severity::kWarning) > 0 ? 1 : 0;
 }
 
-InputCheck checkInputs(const std::filesystem::path& directory) {
-  Checker checker(directory);
+InputCheck checkInputs(const std::filesystem::path& directory, InputCheck sinks) {
+  Checker checker(directory, std::move(sinks));
   try {
     return checker.run();
   } catch (const Stop& stop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ struct InputCheck {
 
   std::vector<std::string> report;  // one line per field, file or run, in reading order
   std::vector<Finding> findings;
+  // Where the report lines and findings go as they are found, when set; then
+  // report and findings stay empty, and memory does not grow with the run
+  // control file.
+  std::function<void(const std::string& line)> onReport;
+  std::function<void(const Finding& finding)> onFinding;
+  int warnings = 0, errors = 0;
 
   int count(Severity severity) const;
   // 0 when clean, 1 with warnings only, 2 with errors.
   int exitStatus() const;
 };
 
-InputCheck checkInputs(const std::filesystem::path& directory);
+// `sinks`: an InputCheck whose onReport and onFinding, if set, are used.
+InputCheck checkInputs(const std::filesystem::path& directory, InputCheck sinks = {});
 
 }  // namespace kova

@@ -94,9 +94,9 @@ bool continuesOutputs(const RunRecord& record, const RunOutputs& outputs) {
 void openRunOutputs(RunRecord& record, RunOutputs& outputs, FileSystem& files) {
   if (!continuesOutputs(record, outputs)) {
     RunOutputNames names = runOutputNames(record.runName);
-    outputs.summary.open(names.summary, files);
-    outputs.daily.open(names.daily, files);
-    outputs.errors.open(names.errors, files);
+    outputs.summary.openWhole(names.summary, files);
+    outputs.daily.openWhole(names.daily, files);
+    outputs.errors.openWhole(names.errors, files);
   }
   record.runName = rightAdjusted(record.runName);
 }

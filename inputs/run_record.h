@@ -34,8 +34,8 @@ RunOutputNames runOutputNames(const std::string& runName);
 // Whether the run's outputs are the files already open: the run's output
 // then continues after the previous run's.
 bool continuesOutputs(const RunRecord& record, const RunOutputs& outputs);
-// Opens the three outputs unless continuesOutputs(); then right-adjusts
-// runName.
+// Opens the three outputs unless continuesOutputs(), each to be put in
+// place whole (OutputFile::openWhole); then right-adjusts runName.
 void openRunOutputs(RunRecord& record, RunOutputs& outputs, FileSystem& files);
 
 }  // namespace kova

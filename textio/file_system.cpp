@@ -1,6 +1,9 @@
 #include "textio/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,12 +101,53 @@ class DiskFileSystem : public FileSystem {
     // instead of waiting; writes then block as usual.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-      result.reason = systemReason(errno);
+      result.error = errno;
+      result.reason = systemReason(result.error);
       return result;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     result.sink = std::make_unique<DiskSink>(fd);
     return result;
+  }
+
+  Created createNew(const std::string& name) override {
+    Created result;
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      result.error = errno;
+      result.reason = systemReason(result.error);
+      return result;
+    }
+    result.sink = std::make_unique<DiskSink>(fd);
+    return result;
+  }
+
+  std::string replacedFile(const std::string& name) override {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return name;
+    if (!S_ISLNK(st.st_mode)) return "";
+    // A link that leads nowhere is replaced like a missing file.
+    if (::stat(name.c_str(), &st) != 0) return name;
+    if (!S_ISREG(st.st_mode)) return "";
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) == nullptr) return name;
+    return resolved;
+  }
+
+  int rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int remove(const std::string& name) override { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
+
+  std::vector<std::string> entries(const std::string& directory, std::string_view prefix) override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return names;
+    while (const struct dirent* entry = ::readdir(dir))
+      if (std::string_view(entry->d_name).starts_with(prefix)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
   }
 
   std::optional<FileIdentity> identify(const std::string& name) override {

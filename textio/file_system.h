@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/stop.h"
 
@@ -63,9 +64,27 @@ class FileSystem {
   struct Created {
     std::unique_ptr<ByteSink> sink;
     std::string reason;  // empty when created
+    int error = 0;       // the errno value behind `reason`
   };
   // Creates the file empty, or empties an existing one.
   virtual Created createOutput(const std::string& name) = 0;
+  // Creates a new, empty file: fails (EEXIST) when anything of that name
+  // exists already; a symbolic link of that name is not followed.
+  virtual Created createNew(const std::string& name) = 0;
+
+  // The file an output named `name` replaces when it is put in place whole:
+  // `name` itself when it is missing or a regular file, the file a symbolic
+  // link points to (where the link stays). Empty when `name` is something
+  // an output is written into as it goes (a device such as /dev/null, a
+  // FIFO, a directory, which then fails to open).
+  virtual std::string replacedFile(const std::string& name) = 0;
+  // Renames `from` to `to`, replacing `to` at once: 0, or an errno value.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Removes the file: 0, or an errno value.
+  virtual int remove(const std::string& name) = 0;
+  // The names of the entries of `directory` ("" for the current one) that
+  // begin with `prefix`; none when it cannot be read.
+  virtual std::vector<std::string> entries(const std::string& directory, std::string_view prefix) = 0;
 
   // The identity of an existing file; none when there is no file of that name.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "textio/temporary_name.h"
+
 namespace kova {
 namespace {
 
@@ -86,10 +88,21 @@ FileSystem::Opened MemoryFileSystem::openInput(const std::string& name) {
     result.reason = systemReason(ENOENT);
     return result;
   }
-  auto failure = readFailures_.find(name);
-  result.source = std::make_unique<MemorySource>(it->second.content,
-                                                 failure == readFailures_.end() ? Failure{} : failure->second);
+  result.source = std::make_unique<MemorySource>(it->second.content, failureOf(readFailures_, name));
   result.identity = {0, it->second.inode};
+  return result;
+}
+
+MemoryFileSystem::Failure MemoryFileSystem::failureOf(const std::map<std::string, Failure>& failures,
+                                                      const std::string& name) const {
+  auto it = failures.find(name);
+  if (it == failures.end()) it = failures.find(targetOfTemporary(name));
+  return it == failures.end() ? Failure{} : it->second;
+}
+
+FileSystem::Created MemoryFileSystem::sinkFor(const std::string& name, Entry& e) {
+  Created result;
+  result.sink = std::make_unique<MemorySink>(e, failureOf(writeFailures_, name), failureOf(closeFailures_, name).error);
   return result;
 }
 
@@ -98,13 +111,57 @@ FileSystem::Created MemoryFileSystem::createOutput(const std::string& name) {
   e.content.clear();
   e.writes.clear();
   e.closed = false;
-  auto failure = writeFailures_.find(name);
-  auto closeFailure = closeFailures_.find(name);
-  Created result;
-  result.sink = std::make_unique<MemorySink>(e, failure == writeFailures_.end() ? Failure{} : failure->second,
-                                             closeFailure == closeFailures_.end() ? 0 : closeFailure->second.error);
-  return result;
+  return sinkFor(name, e);
 }
+
+FileSystem::Created MemoryFileSystem::createNew(const std::string& name) {
+  if (exists(name)) {
+    Created result;
+    result.error = EEXIST;
+    result.reason = systemReason(EEXIST);
+    return result;
+  }
+  return sinkFor(name, entry(name));
+}
+
+void MemoryFileSystem::unlink(const std::string& name) {
+  if (exists(name)) unlinked_.push_back(files_.extract(name));
+}
+
+int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  if (!exists(from)) return ENOENT;
+  if (int error = failureOf(renameFailures_, to).error; error != 0) return error;
+  if (from == to) return 0;
+  unlink(to);
+  auto node = files_.extract(from);
+  node.key() = to;
+  files_.insert(std::move(node));
+  return 0;
+}
+
+int MemoryFileSystem::remove(const std::string& name) {
+  if (!exists(name)) return ENOENT;
+  unlink(name);
+  return 0;
+}
+
+std::vector<std::string> MemoryFileSystem::entries(const std::string& directory, std::string_view prefix) {
+  std::vector<std::string> found;
+  for (const auto& [name, e] : files_) {
+    if (directoryOf(name) != directory) continue;
+    std::string base = withoutDirectory(name);
+    if (base.starts_with(prefix)) found.push_back(std::move(base));
+  }
+  return found;
+}
+
+std::vector<std::string> MemoryFileSystem::names() const {
+  std::vector<std::string> all;
+  for (const auto& [name, e] : files_) all.push_back(name);
+  return all;
+}
+
+void MemoryFileSystem::failRenames(const std::string& name, int error) { renameFailures_[name] = {0, error}; }
 
 std::optional<FileIdentity> MemoryFileSystem::identify(const std::string& name) {
   auto it = files_.find(name);

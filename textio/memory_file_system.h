@@ -32,7 +32,17 @@ class MemoryFileSystem : public FileSystem {
 
   Opened openInput(const std::string& name) override;
   Created createOutput(const std::string& name) override;
+  Created createNew(const std::string& name) override;
+  std::string replacedFile(const std::string& name) override { return name; }
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& name) override;
+  std::vector<std::string> entries(const std::string& directory, std::string_view prefix) override;
   std::optional<FileIdentity> identify(const std::string& name) override;
+
+  // Every name that holds a file, in order.
+  std::vector<std::string> names() const;
+  // Renames fail with `error` (EXDEV, EIO) when their target is `name`.
+  void failRenames(const std::string& name, int error);
 
   struct Entry {
     std::string content;
@@ -47,9 +57,16 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   Entry& entry(const std::string& name);
+  // The failure set for `name`, or for the output a temporary name is of.
+  Failure failureOf(const std::map<std::string, Failure>& failures, const std::string& name) const;
+  Created sinkFor(const std::string& name, Entry& e);
+  // A file that loses its name stays where it is, as an open file on the
+  // disk does, for the sources still reading it.
+  void unlink(const std::string& name);
 
   std::map<std::string, Entry> files_;  // nodes stay put: sources and sinks point into them
-  std::map<std::string, Failure> writeFailures_, readFailures_, closeFailures_;
+  std::vector<std::map<std::string, Entry>::node_type> unlinked_;
+  std::map<std::string, Failure> writeFailures_, readFailures_, closeFailures_, renameFailures_;
   std::uint64_t nextInode_ = 1;
 };
 

@@ -1,7 +1,10 @@
 #include "textio/text_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "textio/temporary_name.h"
 
 namespace kova {
 namespace {
@@ -173,22 +176,62 @@ void InputFile::warnAtLine(long line, const std::string& what) const {
 
 // ---------------------------------------------------------------- output
 
+void OutputFile::openAsItGoes(const std::string& name, FileSystem& files) {
+  FileSystem::Created created = files.createOutput(name);
+  if (!created.sink) throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create: " + created.reason);
+  open(name, std::move(created.sink));
+}
+
 void OutputFile::open(const std::string& name, FileSystem& files) {
   close();
   if (hasControlCharacter(name))
     throw Stop::inFile(ExitStatus::kBadInput, name, "the name holds a control character");
-  FileSystem::Created created = files.createOutput(name);
-  if (!created.sink) throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create: " + created.reason);
+  openAsItGoes(name, files);
+}
+
+void OutputFile::openWhole(const std::string& name, FileSystem& files) {
+  close();
+  if (hasControlCharacter(name))
+    throw Stop::inFile(ExitStatus::kBadInput, name, "the name holds a control character");
+  const std::string target = files.replacedFile(name);
+  if (target.empty()) {
+    openAsItGoes(name, files);
+    return;
+  }
+  removeStaleTemporaries(files, target);
+  // The serial makes the name unique in this process; a name taken all the
+  // same (a file of that name made by hand) is passed over.
+  static unsigned long serial = 0;
+  FileSystem::Created created;
+  std::string temporary;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = temporaryNameFor(target, ++serial);
+    created = files.createNew(temporary);
+    if (created.sink || created.error != EEXIST) break;
+  }
+  if (!created.sink)
+    throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create " + temporary + ": " + created.reason);
   open(name, std::move(created.sink));
+  files_ = &files;
+  target_ = target;
+  temporary_ = std::move(temporary);
 }
 
 void OutputFile::open(std::string name, std::unique_ptr<ByteSink> sink) {
   close();
   name_ = std::move(name);
   sink_ = std::move(sink);
+  files_ = nullptr;
+  target_.clear();
+  temporary_.clear();
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   used_ = 0;
   failed_ = false;
+}
+
+void OutputFile::discard() noexcept {
+  if (!temporary_.empty() && files_ != nullptr) files_->remove(temporary_);
+  temporary_.clear();
 }
 
 void OutputFile::fail(const char* action, int error) {
@@ -198,6 +241,7 @@ void OutputFile::fail(const char* action, int error) {
     sink_->close();
     sink_.reset();
   }
+  discard();
   throw Stop::inFile(ExitStatus::kSystemFailure, name_, std::string(action) + ": " + systemReason(error));
 }
 
@@ -239,25 +283,48 @@ void OutputFile::flush() {
 }
 
 void OutputFile::close() {
+  finish();
+  commit();
+}
+
+void OutputFile::finish() {
   if (!sink_) return;
   writeBuffer();
   std::unique_ptr<ByteSink> sink = std::move(sink_);
   used_ = kBufferSize;
   if (int error = sink->close(); error != 0) {
     failed_ = true;
+    discard();
     throw Stop::inFile(ExitStatus::kSystemFailure, name_, "cannot close: " + systemReason(error));
   }
 }
 
+void OutputFile::commit() {
+  if (sink_ || temporary_.empty() || files_ == nullptr) return;
+  if (int error = files_->rename(temporary_, target_); error != 0) {
+    const std::string what = "cannot rename " + temporary_ + " to " + target_ + ": " + systemReason(error);
+    failed_ = true;
+    discard();
+    throw Stop::inFile(ExitStatus::kSystemFailure, name_, what);
+  }
+  temporary_.clear();
+}
+
 bool OutputFile::abandon() noexcept {
-  if (!sink_) return !failed_;
+  if (!sink_) {
+    discard();
+    return !failed_;
+  }
   bool ok = BackgroundWriter::instance().await(ticket_) == 0;
   failed_ = failed_ || !ok;
-  if (!failed_ && used_ > 0 && sink_->write(std::string_view(buffer_.get(), used_)) != 0) ok = false;
+  // A temporary is removed all the same: its bytes are of no use.
+  if (!failed_ && temporary_.empty() && used_ > 0 && sink_->write(std::string_view(buffer_.get(), used_)) != 0)
+    ok = false;
   if (sink_->close() != 0) ok = false;
   sink_.reset();
   used_ = kBufferSize;
   failed_ = failed_ || !ok;
+  discard();
   return ok;
 }
 

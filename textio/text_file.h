@@ -92,7 +92,14 @@ class InputFile {
 };
 
 // A text file written record by record, each record ended by CR LF.
-// Opening replaces an existing file. Writes collect in a buffer of
+// Opened with open(), it replaces an existing file as it is written.
+// Opened with openWhole(), it is written under a temporary name beside it
+// (temporary_name.h) and renamed into place by close() or commit(): its
+// name holds either the file it held before or the whole new one, never a
+// part; a file abandoned (a stop) or failed is removed, and the name keeps
+// what it held. A name that is a device or a FIFO (/dev/null, /dev/full) is
+// written as it goes all the same, as such files cannot be replaced.
+// Writes collect in a buffer of
 // kBufferSize bytes that goes to the file whole each time it fills, so a
 // long output goes out in blocks of exactly that size; a full block is
 // written by the BackgroundWriter while a spare buffer fills. flush() and
@@ -112,16 +119,28 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void open(const std::string& name, FileSystem& files = diskFileSystem());
+  void openWhole(const std::string& name, FileSystem& files = diskFileSystem());
+  // Written as it goes to `sink`, with nothing to rename.
   void open(std::string name, std::unique_ptr<ByteSink> sink);
   // Writes everything buffered to the file.
   void flush();
-  // Flushes and closes; does nothing when not open.
+  // Flushes and closes, then puts the file in place: finish() and commit().
+  // Does nothing when not open.
   void close();
-  // Closes without throwing, for the program's stop: writes what is
-  // buffered unless a write already failed, and reports whether all went well.
+  // Flushes and closes, leaving the file under its temporary name: a run
+  // finishes all its outputs before it puts any of them in place.
+  void finish();
+  // Renames the finished file into place; does nothing when there is none.
+  void commit();
+  // Closes without throwing, for the program's stop: removes the temporary
+  // (a file written as it goes gets what is buffered, unless a write
+  // already failed), and reports whether all went well.
   bool abandon() noexcept;
   bool isOpen() const { return sink_ != nullptr; }
   const std::string& name() const { return name_; }
+  // Where the bytes go until the file is put in place: the temporary name,
+  // or name() for a file written as it goes.
+  const std::string& writtenName() const { return temporary_.empty() ? name_ : temporary_; }
 
   // `records`: zero or more records, each already ended by CR LF.
   void writeRaw(std::string_view records) {
@@ -154,8 +173,14 @@ class OutputFile {
   // Writes what is buffered now, after the block handed over last.
   void writeBuffer();
   [[noreturn]] void fail(const char* action, int error);
+  // Removes the temporary, if there is one.
+  void discard() noexcept;
+  void openAsItGoes(const std::string& name, FileSystem& files);
 
   std::string name_;
+  FileSystem* files_ = nullptr;
+  std::string target_;     // the file the temporary replaces (name_, or where a link of that name points)
+  std::string temporary_;  // empty when written as it goes, or once put in place
   std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<char[]> buffer_;
   std::unique_ptr<char[]> spare_;  // the block being written while buffer_ fills

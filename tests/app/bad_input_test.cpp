@@ -130,9 +130,22 @@ TEST_P(BadInput, EndsAsItShould) {
 
 const std::string kRuns = crlf({"'FARM1' 1 1 1", "'FARM2' 1 0 0", "'STOP' 0 0 0"});
 
-// The outputs of the first run were opened (and are kept) before the failure.
+// `count` runs of the first run of the example, and the terminating record.
+std::string manyRunRecords(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "'FARM1' 1 1 1\r\n";
+  return text + "'STOP' 0 0 0\r\n";
+}
+
+// The outputs of the first run are in place.
 void firstRunOutputsExist(const RunDirectory& dir, const RunDirectory::Result&) {
   for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_TRUE(dir.exists(name)) << name;
+}
+
+// The run that stopped put nothing in place and left no temporary.
+void noOutputsOfTheStoppedRun(const RunDirectory& dir, const RunDirectory::Result&) {
+  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR"}) EXPECT_FALSE(dir.exists(name)) << name;
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 void noRawControlCharacters(const RunDirectory&, const RunDirectory::Result& result) {
@@ -151,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         // ---- inputs that are not regular files
         BadInputCase{"listEntryDot", {write("SITES.LST", "1 .\r\n")}, 2,
-                     "kova: SITES\\.LST, line 1: cannot open site file \\.: Is a directory\n", firstRunOutputsExist},
+                     "kova: SITES\\.LST, line 1: cannot open site file \\.: Is a directory\n", noOutputsOfTheStoppedRun},
         // The slash ends an unquoted value: the name read is "data".
         BadInputCase{"unquotedPathInAList",
                      {directory("data"), write("STATS.LST", "1 data/STATS1.DAT 45.00 -93.00\r\n")},
@@ -177,6 +190,31 @@ INSTANTIATE_TEST_SUITE_P(
                      [](RunDirectory::RunOptions& o) {
                        o.addressSpaceLimit = 128L << 20;
                        o.timeoutSeconds = 120;  // slow only under the sanitizers
+                     }},
+
+        // ---- the check and the plan of the shards stream the run control file:
+        // a record costs a few tens of bytes at most, not its report or its name
+        BadInputCase{"checkOfManyRunRecords", {write("KOVARUN.DAT", manyRunRecords(100000))}, 0, "", nullptr,
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--check"};
+                       o.discardStandardOutput = true;
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
+                     }},
+        BadInputCase{"listOfAMillionRunRecords", {write("KOVARUN.DAT", manyRunRecords(1000000))}, 0, "", nullptr,
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--shards", "2", "--list"};
+                       o.discardStandardOutput = true;
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
+                     }},
+        // One name: one group, so shard 2 has no run to make once it is planned.
+        BadInputCase{"shardOfAMillionRunRecords", {write("KOVARUN.DAT", manyRunRecords(1000000))}, 0, "",
+                     [](const RunDirectory&, const RunDirectory::Result& r) { EXPECT_EQ(r.standardOutput, ""); },
+                     [](RunDirectory::RunOptions& o) {
+                       o.arguments = {"--shard", "2/2"};
+                       o.addressSpaceLimit = 128L << 20;
+                       o.timeoutSeconds = 120;
                      }},
 
         // ---- a station missing from its list
@@ -228,11 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "kova: KOVARUN\\.DAT, line 1: wind station 9 is not in the wind list WIND\\.LST "
                      "\\(WIND NO = 9 NOT IN MO WIND LIST FILE\\)\n",
-                     [](const RunDirectory& dir, const RunDirectory::Result&) {
-                       EXPECT_EQ(dir.lines("FARM1.ERR").size(), 1u) << "the header is on the disk";
-                       EXPECT_EQ(dir.lines("FARM1.OUT").back(),
-                                 "         WIND NO =        9NOT IN MO WIND LIST FILE");
-                     },
+                     noOutputsOfTheStoppedRun,
                      [](RunDirectory::RunOptions& o) { o.silentPipeInput = true; }},
         BadInputCase{"windNotInListWithEndlessInput",
                      {write("KOVARUN.DAT", crlf({"'FARM1' 1 1 9", "'STOP' 0 0 0"}))},
@@ -260,6 +294,39 @@ INSTANTIATE_TEST_SUITE_P(
                                                 write("SITES.OUT", "1 SITE1.DAT\r\n")},
                      2, "kova: SITES\\.OUT: the summary report of run SITES is also its site list SITES\\.OUT; "
                         "not replaced\n"},
+
+        // ---- an output over a file another run reads, found before any run starts
+        BadInputCase{"laterRunReplacesAStatisticsFile",
+                     {write("STATS.LST", "1 SHARED.ERR 45.00 -93.00\r\n"), write("SHARED.ERR", "kept\r\n"),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'SHARED' 1 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: SHARED\\.ERR: the error report of run SHARED \\(record 2\\) would replace the monthly "
+                     "statistics file SHARED\\.ERR that run FARM1 \\(record 1\\) reads; no run was made\n",
+                     [](const RunDirectory& dir, const RunDirectory::Result& r) {
+                       EXPECT_EQ(dir.read("SHARED.ERR"), "kept\r\n");
+                       EXPECT_FALSE(dir.exists("FARM1.OUT")) << "no run was made";
+                       EXPECT_EQ(r.standardOutput, "");
+                     }},
+        BadInputCase{"laterRunReplacesAMeasuredFileNamedAsAPath",
+                     {write("SITES.LST", "1 SITE1.DAT\r\n2 SITE2.DAT\r\n"),
+                      write("SITE2.DAT", siteFile("   11990   1   1   0   1   0   0", "   45.00  -93.00", "./OBS.DLY")),
+                      write("OBS.DLY", measuredFile(365)),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 2 1 1", "'FARM2' 1 1 1", "'OBS' 1 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: OBS\\.DLY: the daily output of run OBS \\(record 3\\) would replace the measured daily "
+                     "weather file \\./OBS\\.DLY that run FARM1 \\(record 1\\) reads; no run was made\n",
+                     [](const RunDirectory& dir, const RunDirectory::Result&) {
+                       EXPECT_EQ(dir.read("OBS.DLY"), measuredFile(365));
+                     }},
+        // Consecutive runs of one name write one set of files, put in place
+        // when the last has ended: the second cannot read the first's.
+        BadInputCase{"continuedRunReadsItsOwnDailyOutput",
+                     {write("SITES.LST", "1 SITE1.DAT\r\n2 SITE2.DAT\r\n"),
+                      write("SITE2.DAT", siteFile("   11990   1   1   0   1   0   0", "   45.00  -93.00", "FARM1.DLY")),
+                      write("KOVARUN.DAT", crlf({"'FARM1' 1 1 1", "'FARM1' 2 1 1", "'STOP' 0 0 0"}))},
+                     2,
+                     "kova: FARM1\\.DLY: the daily output of run FARM1 is also its measured daily weather file "
+                     "FARM1\\.DLY; not replaced\n"},
 
         // ---- names
         BadInputCase{"nulInTheRunName", {write("KOVARUN.DAT", std::string("'A\0B' 1 1 1\r\n'STOP' 0 0 0\r\n", 27))}, 2,
@@ -369,6 +436,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "give one or the other\n",
                      nullptr, [](RunDirectory::RunOptions& o) { o.arguments = {"--realization", "3"}; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Running out of memory where no run is made (the plan of the shards, the
+// check) ends as it does in a run: one line, status 1, never an abort.
+TEST(BadInputRuns, OutOfMemoryInTheShardPlanIsStatusOne) {
+#if defined(KOVA_SANITIZED_BUILD)
+  GTEST_SKIP() << "a sanitizer build maps terabytes: no address space limit";
+#endif
+  RunDirectory dir("out-of-memory-plan");
+  dir.copyFrom(kMinimal);
+  apply(dir, write("KOVARUN.DAT", manyRunRecords(1000000)));
+  RunDirectory::RunOptions options;
+  options.arguments = {"--shards", "2", "--list"};
+  options.discardStandardOutput = true;
+  options.addressSpaceLimit = 40L << 20;  // the plan of a million runs needs about 50 MB
+  RunDirectory::Result result = dir.runWith(options);
+  EXPECT_EQ(result.exitStatus, 1) << "-1: ended by a signal";
+  EXPECT_EQ(result.standardError, "kova: out of memory\n");
+}
 
 // A later run that reads an earlier run's daily output as measured weather
 // reads all of it: the same as when the first run was made by another

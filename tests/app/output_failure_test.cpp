@@ -120,8 +120,10 @@ TEST(InputReadFailure, EndsWithStatusOneNamingTheFileAndLine) {
   RunDirectory::Result result = runInMemory(files);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError, "kova: STATS1.DAT, line 4: cannot read: Input/output error\n");
-  EXPECT_NE(files.content("FARM1.OUT").find("GENERAL INFORMATION"), std::string::npos);
-  EXPECT_TRUE(files.closed("FARM1.OUT"));
+  // The run that stopped leaves neither outputs nor temporaries.
+  MemoryFileSystem inputs;
+  loadDirectory(inputs, kMinimal);
+  EXPECT_EQ(files.names(), inputs.names());
 }
 
 // The real device and a real file size limit, through the program's own
@@ -149,7 +151,25 @@ TEST(SmallDisk, FileSizeLimitEndsWithStatusOne) {
   RunDirectory::Result result = dir.runWith(options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.standardError, "kova: SEATTLE.DLY: cannot write: File too large\n");
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "SEATTLE.DLY"), 64u * 1024u) << "what fitted is kept";
+  EXPECT_FALSE(dir.exists("SEATTLE.DLY")) << "no part of a file is put in place";
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+}
+
+// kova | head -n1: the reader of standard output has gone. Every run is
+// still made and written, and the status says standard output failed.
+TEST(ConsoleOutput, BrokenPipeStillMakesEveryRun) {
+  RunDirectory reference("broken-pipe-reference");
+  reference.copyFrom(kMinimal);
+  ASSERT_EQ(reference.run().exitStatus, 0);
+  RunDirectory dir("broken-pipe");
+  dir.copyFrom(kMinimal);
+  RunDirectory::RunOptions options;
+  options.brokenPipeOutput = true;
+  RunDirectory::Result result = dir.runWith(options);
+  EXPECT_EQ(result.exitStatus, 1) << "-1: ended by a signal";
+  EXPECT_EQ(result.standardError, "kova: standard output: cannot write: Broken pipe\n");
+  for (const char* name : {"FARM1.OUT", "FARM1.DLY", "FARM1.ERR", "FARM2.OUT", "FARM2.DLY", "FARM2.ERR"})
+    EXPECT_EQ(maskRunTimes(dir.read(name)), maskRunTimes(reference.read(name))) << name;
 }
 
 TEST(ConsoleOutput, FullStandardOutputEndsWithStatusOne) {

@@ -85,8 +85,9 @@ TEST(RunLoop, SiteNotInListStopsWithItsMessage) {
   EXPECT_EQ(result.exitStatus, 2) << "the run was not made";
   EXPECT_EQ(result.standardOutput, "  ASTN    R1                  \n SITE NO =           7 NOT IN SITE LIST FILE\n");
   EXPECT_EQ(result.standardError, "kova: KOVARUN.DAT, line 1: site 7 is not in the site list SITES.LST\n");
-  EXPECT_TRUE(dir.exists("R1.OUT"));
-  EXPECT_EQ(dir.read("R1.OUT"), "");
+  // The run that stopped leaves nothing: no outputs, no temporaries.
+  for (const char* name : {"R1.OUT", "R1.DLY", "R1.ERR"}) EXPECT_FALSE(dir.exists(name)) << name;
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(RunLoop, StatisticsNotInListStopsWithItsMessage) {
@@ -99,8 +100,7 @@ TEST(RunLoop, StatisticsNotInListStopsWithItsMessage) {
       << result.standardOutput;
   EXPECT_EQ(result.standardError,
             "kova: KOVARUN.DAT, line 1: monthly statistics station 9 is not in the statistics list STATS.LST\n");
-  // The output written before the stop is kept.
-  EXPECT_TRUE(contains(dir.read("R1.OUT"), "GENERAL INFORMATION"));
+  EXPECT_FALSE(dir.exists("R1.OUT")) << "a run that stops puts no output in place";
 }
 
 TEST(RunLoop, WindNotInListWritesToTheSummaryAndDoesNotHangWithoutInput) {
@@ -109,10 +109,9 @@ TEST(RunLoop, WindNotInListWritesToTheSummaryAndDoesNotHangWithoutInput) {
   dir.write("KOVARUN.DAT", {"'R1' 1 1 5", "'Z' 0 0 0"});
   RunDirectory::Result result = dir.run();
   EXPECT_EQ(result.exitStatus, 2);
-  std::vector<std::string> out = dir.lines("R1.OUT");
-  ASSERT_FALSE(out.empty());
-  EXPECT_EQ(out.back(), "         WIND NO =        5NOT IN MO WIND LIST FILE");
-  // The summary report is no console: the message goes to standard error too.
+  // The run stopped, so its summary report (which says it too) is not put
+  // in place: the message on standard error carries its text.
+  EXPECT_FALSE(dir.exists("R1.OUT"));
   EXPECT_EQ(result.standardError,
             "kova: KOVARUN.DAT, line 1: wind station 5 is not in the wind list WIND.LST"
             " (WIND NO = 5 NOT IN MO WIND LIST FILE)\n");
@@ -127,7 +126,8 @@ TEST(RunLoop, ShortSiteFileStopsNamingTheFile) {
   RunDirectory::Result result = dir.run();
   EXPECT_NE(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "kova: SITE1.DAT, line 5: end of file\n");
-  EXPECT_TRUE(contains(dir.read("R1.OUT"), "VARIABLE NAMES"));  // written before the stop, on disk
+  EXPECT_FALSE(dir.exists("R1.OUT"));
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(RunLoop, RunControlFileWithoutTerminatorStopsAfterTheCompleteRuns) {
@@ -137,7 +137,10 @@ TEST(RunLoop, RunControlFileWithoutTerminatorStopsAfterTheCompleteRuns) {
   RunDirectory::Result result = dir.run();
   EXPECT_NE(result.exitStatus, 0);
   EXPECT_EQ(result.standardError, "kova: KOVARUN.DAT, line 3: end of file\n");
+  // R1 had ended when the next record could not be read: its outputs are in place.
   EXPECT_TRUE(contains(dir.read("R1.OUT"), "SUMMARY TABLE"));
+  EXPECT_EQ(dir.lines("R1.DLY").size(), 365u);
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 TEST(RunLoop, WindNumberMinusOneReusesThePreviousWindFile) {

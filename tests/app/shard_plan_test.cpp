@@ -62,7 +62,7 @@ std::vector<PlannedRun> runsOf(const std::vector<std::pair<std::string, bool>>& 
   std::vector<PlannedRun> runs;
   for (const auto& [name, follows] : namesAndFollows) {
     PlannedRun run;
-    run.outputName = name;
+    run.outputKey = outputKeyOf(name);
     run.followsPrevious = follows;
     run.days = 365;
     runs.push_back(run);
@@ -90,6 +90,10 @@ TEST(ShardPlan, GroupsDependentRunsAndRunsSharingFiles) {
        {0, 0, 1, 1, 0, 2}},
       {"groups are numbered by their first run", {{"X", false}, {"Y", false}, {"Z", false}, {"Y", false}, {"X", false}},
        {0, 1, 2, 1, 0}},
+      // Names that differ as text but are one file as a path.
+      {"./X is X", {{"X", false}, {"Y", false}, {"./X", false}}, {0, 1, 0}},
+      {"d/../X is X", {{"d/../X", false}, {"Y", false}, {"X", false}, {"./d/../Y", false}}, {0, 1, 0, 1}},
+      {"d/X is not X", {{"d/X", false}, {"X", false}, {"d//X", false}}, {0, 1, 0}},
   };
   for (const Case& c : cases) {
     std::vector<PlannedRun> runs = runsOf(c.runs);
@@ -100,11 +104,23 @@ TEST(ShardPlan, GroupsDependentRunsAndRunsSharingFiles) {
   }
 }
 
+// A run that reads another run's output as measured weather goes with the
+// runs that write it, whatever lies between them.
+TEST(ShardPlan, ARunReadingARunsOutputGoesWithItsWriters) {
+  std::vector<PlannedRun> runs = runsOf({{"A", false}, {"B", false}, {"C", false}, {"A", false}, {"D", false}});
+  runs[2].readsOutputOf = outputKeyOf("A");
+  runs[4].readsOutputOf = outputKeyOf("./B");
+  groupRuns(runs);
+  std::vector<int> groups;
+  for (const PlannedRun& run : runs) groups.push_back(run.group);
+  EXPECT_EQ(groups, (std::vector<int>{0, 1, 0, 0, 1}));
+}
+
 std::vector<PlannedRun> groupsOfDays(const std::vector<std::int64_t>& days) {
   std::vector<PlannedRun> runs;
   for (size_t i = 0; i < days.size(); ++i) {
     PlannedRun run;
-    run.outputName = "R" + std::to_string(i);
+    run.outputKey = outputKeyOf("R" + std::to_string(i));
     run.days = days[i];
     run.group = static_cast<int>(i);
     runs.push_back(run);
@@ -226,6 +242,20 @@ TEST(ShardPlanFiles, FindsTheRunsThatMayUseThePreviousRunsFiles) {
   EXPECT_FALSE(dir.exists("NOFILE.DAT"));  // planning creates nothing
 }
 
+TEST(ShardPlanFiles, FindsTheRunOutputsARunReadsAsMeasuredWeather) {
+  RunDirectory dir("plan-measured");
+  writeStation(dir, {1, 1990, 1, 1});
+  dir.write("SITES.LST", {"1 SITE1.DAT", "2 OBS.DAT"});
+  dir.write("OBS.DAT", {"T1", "T2", "T3", "   11990   1   1   0   1   0   0", "   45.00  -93.00", "./A.DLY"});
+  dir.write("KOVARUN.DAT", {"'A' 1 1 1", "'B' 1 1 1", "'C' 2 1 1", "'Z' 0 0 0"});
+  ShardPlan plan = planIn(dir, 3);
+  ASSERT_EQ(plan.runs.size(), 3u);
+  EXPECT_EQ(plan.runs[2].readsOutputOf, outputKeyOf("A"));
+  EXPECT_EQ(plan.runs[0].readsOutputOf, 0u);
+  EXPECT_EQ(plan.runs[2].group, plan.runs[0].group);
+  EXPECT_NE(plan.runs[1].group, plan.runs[0].group);
+}
+
 TEST(ShardPlanFiles, AListWithoutCoordinatesOrMissingGivesNoNearestStation) {
   RunDirectory dir("plan-lists");
   writeStation(dir, {});
@@ -244,10 +274,10 @@ TEST(ShardPlanFiles, NamesRecordsAsTheRunLoopReadsThem) {
   dir.write("KOVARUN.DAT", {"'AB  ' 1 1 1", "' AB' 1 /", ", 1 1 1", "'A B' 1 1 -1", "'Z' 0 0 0"});
   ShardPlan plan = planIn(dir, 4);
   ASSERT_EQ(plan.runs.size(), 4u);
-  EXPECT_EQ(plan.runs[0].outputName, "AB");
-  EXPECT_EQ(plan.runs[1].outputName, "AB");
-  EXPECT_EQ(plan.runs[2].outputName, "AB");
-  EXPECT_EQ(plan.runs[3].outputName, "A B");
+  EXPECT_EQ(plan.runs[0].outputKey, outputKeyOf("AB"));
+  EXPECT_EQ(plan.runs[1].outputKey, outputKeyOf("AB"));
+  EXPECT_EQ(plan.runs[2].outputKey, outputKeyOf("AB"));
+  EXPECT_EQ(plan.runs[3].outputKey, outputKeyOf("A B"));
   for (const PlannedRun& run : plan.runs) EXPECT_EQ(run.group, 0);
 }
 
@@ -277,12 +307,40 @@ TEST(ShardPlanFiles, ListingShowsEveryRunsShard) {
   RunDirectory dir("plan-listing");
   writeStation(dir, {1, 1990, 1, 1});
   dir.write("KOVARUN.DAT", {"'A' 1 1 1", "'B' 1 1 -1", "'C D' 1 1 1", "'Z' 0 0 0"});
-  ShardPlan plan = planIn(dir, 2);
-  EXPECT_EQ(shardListing(plan.runs),
+  RunDirectory::Result listing = dir.runWith({"--shards", "2", "--list"});
+  EXPECT_EQ(listing.exitStatus, 0) << listing.standardError;
+  EXPECT_EQ(listing.standardOutput,
             "   RUN  SHARD  GROUP         DAYS  NAME\n"
             "     1      1      1          365  A\n"
             "     2      1      1          365  B\n"
             "     3      2      2          365  C D\n");
+}
+
+// A listing of a run control file a run would stop on is no success.
+TEST(ShardPlanFiles, ListingOfARunControlFileThatStopsARunExitsTwo) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;  // empty: no run control file
+    std::string standardError;
+  };
+  const Case cases[] = {
+      {"no run control file", {}, "kova: KOVARUN.DAT: cannot open: No such file or directory\n"},
+      {"no terminating record", {"'A' 1 1 1"},
+       "kova: KOVARUN.DAT has no readable terminating record after run 1; a run stops there\n"},
+  };
+  for (const Case& c : cases) {
+    RunDirectory dir("plan-listing-fails");
+    writeStation(dir, {1, 1990, 1, 1});
+    if (!c.lines.empty()) dir.write("KOVARUN.DAT", c.lines);
+    RunDirectory::Result listing = dir.runWith({"--shards", "2", "--list"});
+    EXPECT_EQ(listing.exitStatus, 2) << c.what;
+    EXPECT_EQ(listing.standardError, c.standardError) << c.what;
+  }
+  RunDirectory empty("plan-listing-empty");
+  RunDirectory::Result listing = empty.runWith({"--shards", "2", "--list"});
+  EXPECT_EQ(listing.exitStatus, 2);
+  EXPECT_EQ(listing.standardError, "kova: KOVARUN.DAT: cannot open: No such file or directory\n");
+  EXPECT_EQ(listing.standardOutput, "");
 }
 
 }  // namespace

@@ -49,9 +49,11 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // The shard of each run (from 0), as `kova --shards N --list` prints it.
-std::vector<int> listedShards(const RunDirectory& dir, int shards) {
+// `status`: 2 where a sequential run would stop on the run control file
+// or a list.
+std::vector<int> listedShards(const RunDirectory& dir, int shards, int status = 0) {
   RunDirectory::Result listing = runKova(dir, "--shards " + std::to_string(shards) + " --list");
-  EXPECT_EQ(listing.exitStatus, 0) << listing.standardError;
+  EXPECT_EQ(listing.exitStatus, status) << listing.standardError;
   std::vector<int> shardOfRun;
   std::vector<std::string> lines = linesOf(listing.standardOutput);
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -133,6 +135,40 @@ TEST(ShardedRun, ShardsRunningAtOnceInOneDirectoryGiveTheSequentialRunsFiles) {
   EXPECT_TRUE(filesOf(dir) == sequential.files);
 }
 
+// Names that are one file as paths ('./X', 'd/../X', 'X') go to one shard:
+// shards made at once then give the sequential run's files, every time.
+TEST(ShardedRun, NamesOfOneFileAsPathsShareAShard) {
+  const std::vector<std::string> runs = {"'FARM1' 1 1 1",   "'R2' 2 2 2", "'./FARM1' 3 3 3", "'R4' 4 1 1",
+                                         "'d/../FARM1' 5 2 2", "'R6' 1 3 3", "'./R2' 3 1 1",    "'Z' 0 0 0"};
+  RunDirectory reference("sharded-paths-sequential");
+  reference.copyFrom(kFixture);
+  reference.write("KOVARUN.DAT", runs);
+  fs::create_directory(reference.path() / "d");
+  ASSERT_EQ(reference.run().exitStatus, 0);
+  const std::map<std::string, std::string> sequential = filesOf(reference);
+
+  RunDirectory listing("sharded-paths-listing");
+  listing.copyFrom(kFixture);
+  listing.write("KOVARUN.DAT", runs);
+  const std::vector<int> shardOfRun = listedShards(listing, 4);
+  ASSERT_EQ(shardOfRun.size(), 7u);
+  EXPECT_EQ(shardOfRun[0], shardOfRun[2]);
+  EXPECT_EQ(shardOfRun[0], shardOfRun[4]);
+  EXPECT_EQ(shardOfRun[1], shardOfRun[6]);
+
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    RunDirectory dir("sharded-paths-" + std::to_string(attempt));
+    dir.copyFrom(kFixture);
+    dir.write("KOVARUN.DAT", runs);
+    fs::create_directory(dir.path() / "d");
+    std::string command = "cd '" + dir.path().string() + "' && for k in 1 2 3 4; do '" KOVA_BINARY
+                          "' --shard $k/4 </dev/null >/dev/null 2>&1 & done; wait";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(filesOf(dir) == sequential) << "attempt " << attempt;
+  }
+}
+
 TEST(ShardedRun, AShardWithoutRunsWritesNothing) {
   RunDirectory dir("sharded-empty");
   dir.copyFrom(kFixture);
@@ -183,7 +219,7 @@ TEST(ShardedRun, AFailureEveryShardMeetsIsReportedByShardOneAtLeast) {
     RunDirectory::Result first = runKova(dir, "--shard 1/30");
     EXPECT_EQ(first.exitStatus, 2) << c.what;
     EXPECT_EQ(first.standardError, sequential.standardError) << c.what;
-    std::vector<int> shardOfRun = listedShards(dir, 30);
+    std::vector<int> shardOfRun = listedShards(dir, 30, 2);
     ASSERT_EQ(std::count(shardOfRun.begin(), shardOfRun.end(), 30), 0) << c.what;
     RunDirectory::Result empty = runKova(dir, "--shard 30/30");
     EXPECT_EQ(empty.exitStatus, 0) << c.what;

@@ -93,6 +93,26 @@ TEST_F(HumidityTest, CapAtOne) {
   EXPECT_NEAR(wide(draw(0.0f, 0.5f, 1.0f, stateAt(99995, 100000))), 0.995, 1e-4);
 }
 
+// The cap takes a draw of exactly 1 as well as those above; just below
+// 1 stays. On (0, 0.5, 1) a draw of u = 1 gives hi = 1 exactly (nothing
+// under the root: (0.5)^2 - 2 * 0.5 * (0.5 - 0.25) = 0), and the rescaling
+// 0.5 / (1.5 / 3) leaves it 1.
+TEST_F(HumidityTest, CapAtExactlyOne) {
+  struct Case {
+    float lo, mode, hi;
+    std::int32_t state;
+    double expected;
+  } const cases[] = {
+      {0.0f, 0.5f, 1.0f, kStateOfOne, 0.99},       // exactly 1
+      {0.0f, 0.5f, 0.999f, kStateOfOne, 0.999666},  // 0.999 * 0.5 / (1.499 / 3): kept
+  };
+  for (const Case& c : cases) {
+    const float x = draw(c.lo, c.mode, c.hi, c.state);
+    EXPECT_NEAR(wide(x), c.expected, 1e-6) << c.hi;
+    EXPECT_LT(x, 1.0f) << c.hi;
+  }
+}
+
 TEST(SaturationVapourPressure, KnownTemperatures) {
   // 0.1 exp(54.879 - 5.029 ln T - 6790.5 / T).
   EXPECT_NEAR(wide(saturationVapourPressure(293.0f)), 2.30496, 1e-4);

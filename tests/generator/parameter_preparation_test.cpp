@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,46 @@ TEST_F(PrepareParametersTest, ExponentialPowerBounds) {
     streams_.seedStreams();
     prepare();
     EXPECT_FLOAT_EQ(s_.EXPK, c.expected) << c.EXPK;
+  }
+}
+
+// Each upper limit of the preparation at its value and at the next float
+// above it: the limit itself is kept, the float above is not.
+TEST_F(PrepareParametersTest, UpperLimitsHoldAtTheirBoundaries) {
+  const auto above = [](float x) { return std::nextafter(x, 2.0f * x); };
+  struct Case {
+    const char* what;
+    std::function<void(StationParameters&)> set;
+    std::function<float(const StationParameters&)> result;
+    float expected;
+  } const cases[] = {
+      {"EXPK at 1.6 is kept", [](StationParameters& s) { s.SDRF()[1] = 0.0f; s.EXPK = 1.6f; },
+       [](const StationParameters& s) { return s.EXPK; }, 1.6f},
+      {"EXPK above 1.6 takes 1.3", [&](StationParameters& s) { s.SDRF()[1] = 0.0f; s.EXPK = above(1.6f); },
+       [](const StationParameters& s) { return s.EXPK; }, 1.3f},
+      {"BTA at 0.95 is kept", [](StationParameters& s) { s.BTA = 0.95f; },
+       [](const StationParameters& s) { return s.BTA; }, 0.95f},
+      {"BTA above 0.95 takes 0.75", [&](StationParameters& s) { s.BTA = above(0.95f); },
+       [](const StationParameters& s) { return s.BTA; }, 0.75f},
+      {"a half-hour fraction of 0.95 is kept", [](StationParameters& s) { fill(s.ALPH, 0.5f); s.ALPH[4] = 0.95f; },
+       [](const StationParameters& s) { return s.ALPH[4]; }, 0.95f},
+      {"a half-hour fraction above 0.95 takes 0.95",
+       [&](StationParameters& s) { fill(s.ALPH, 0.5f); s.ALPH[4] = above(0.95f); },
+       [](const StationParameters& s) { return s.ALPH[4]; }, 0.95f},
+      {"a half-hour fraction of 0.99 takes 0.95", [](StationParameters& s) { fill(s.ALPH, 0.5f); s.ALPH[4] = 0.99f; },
+       [](const StationParameters& s) { return s.ALPH[4]; }, 0.95f},
+      {"a temperature spread above 10 means extremes",
+       [&](StationParameters& s) { s.SDMX[8] = above(11.0f); s.SDMN[8] = 1.0f; },
+       [](const StationParameters& s) { return s.SDMN[8]; }, (10.0f - 1.0f) * 0.25f},
+      {"a radiation above 100 means langleys", [&](StationParameters& s) { s.RAD[3] = above(100.0f); },
+       [](const StationParameters& s) { return s.radiationFactor; }, 0.04184f},
+  };
+  for (const Case& c : cases) {
+    s_ = validStation();
+    c.set(s_);
+    streams_.seedStreams();
+    prepare();
+    EXPECT_EQ(c.result(s_), c.expected) << c.what;
   }
 }
 

@@ -28,6 +28,11 @@ using testing::wide;
 constexpr std::array<std::int32_t, 9> kOneCycleSeeds = {128290922, 1920710459, 1179436410, 733417014, 1260529750,
                                                          1618608510, 676848178, 1608944226, 232807808};
 
+// The streams of slots 1..9 after the shuffle from the run's shuffle seed
+// 12345. Its draws are 0.0966, 0.834, 0.948, 0.0359, 0.0115, 0.0512, 0.766
+// and 0.585, so slots 9..2 trade with slots 1, 7, 7, 1, 1, 1, 3 and 2.
+const std::vector<int> kShuffledStreams = {4, 2, 3, 5, 6, 9, 8, 7, 1};
+
 // The per-run stream preparation and its report, as a run does them.
 void prepareAndReport(RandomStreams& streams, NormalSource& rainNormal, NormalSource& residualNormal, int cycles,
                       OutputFile& summary) {
@@ -190,6 +195,46 @@ TEST(PrepareStreams, SameCyclesSameSeedsAndSlots) {
   const std::string first = run();
   for (int slot = 1; slot <= 9; ++slot) streams.nextUniform(slot);  // the first run's simulation
   EXPECT_EQ(run(), first);
+}
+
+// Slot n (9 down to 2) trades its stream with slot floor(u n) + 1, u the
+// shuffle stream's next draw. From state 0 every draw is 0, so each slot
+// trades with slot 1: the table rotates by one. From the run's own shuffle
+// seed, after no warm-up and after one cycle, the order is pinned: it is
+// the order of every run with cycles.
+TEST(ShuffleSlots, EachSlotTradesWithTheDrawnLowerSlot) {
+  struct Case {
+    const char* what;
+    std::int32_t state;
+    std::vector<int> streams;  // of slots 1..9
+  } const cases[] = {
+      {"every draw 0", 0, {2, 3, 4, 5, 6, 7, 8, 9, 1}},
+      {"the run's shuffle seed", RandomStreams::kShuffleSeed, kShuffledStreams},
+  };
+  for (const Case& c : cases) {
+    RandomStreams streams;
+    streams.seedStreams();
+    streams.resetSlots();
+    streams.setShuffleState(c.state);
+    streams.shuffleSlots();
+    std::vector<int> order;
+    for (int slot = 1; slot <= 9; ++slot) order.push_back(streams.streamOfSlot(slot));
+    EXPECT_EQ(order, c.streams) << c.what;
+  }
+}
+
+TEST(PrepareStreams, WarmUpShufflesTheSlotsInThePinnedOrder) {
+  RandomStreams streams;
+  NormalSource rainNormal{RandomStreams::kRainAmountSlot};
+  NormalSource residualNormal{RandomStreams::kResidualSlot};
+  for (int cycles : {1, 3}) {
+    prepareStreams(streams, rainNormal, residualNormal, cycles);
+    std::vector<int> order;
+    for (int slot = 1; slot <= 9; ++slot) order.push_back(streams.streamOfSlot(slot));
+    EXPECT_EQ(order, kShuffledStreams) << "the shuffle stream does not depend on the cycles: " << cycles;
+  }
+  prepareStreams(streams, rainNormal, residualNormal, 0);
+  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(streams.streamOfSlot(slot), slot) << "no cycles, no shuffle";
 }
 
 TEST(ShuffleSlots, DrawOfOneKeepsIndexInTable) {

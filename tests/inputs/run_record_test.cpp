@@ -112,6 +112,9 @@ TEST(RunOutputs, NamesAreTheTrimmedRunNameAndExtension) {
     EXPECT_EQ(outputs.daily.name(), c.base + ".DLY");
     EXPECT_EQ(outputs.errors.name(), c.base + ".ERR");
     EXPECT_EQ(record.runName, std::string(20 - c.base.size(), ' ') + c.base) << "right-adjusted after opening";
+    outputs.summary.close();
+    outputs.daily.close();
+    outputs.errors.close();
     for (const char* ext : {".OUT", ".DLY", ".ERR"}) EXPECT_TRUE(files.exists(c.base + ext)) << c.base << ext;
   }
 }

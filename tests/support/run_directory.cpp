@@ -76,6 +76,11 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
   const std::string err = (path_ / ".stderr").string();
   int silent[2] = {-1, -1};
   if (options.silentPipeInput && ::pipe(silent) != 0) return {-1, "", "pipe failed"};
+  int broken[2] = {-1, -1};
+  if (options.brokenPipeOutput) {
+    if (::pipe(broken) != 0) return {-1, "", "pipe failed"};
+    ::close(broken[0]);  // every write to the pipe now fails
+  }
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(path_.c_str()) != 0) ::_exit(127);
@@ -93,14 +98,20 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     } else {
       redirect(options.standardInput, 0, O_RDONLY);
     }
-    redirect(out, 1, O_WRONLY | O_CREAT | O_TRUNC);
+    redirect(options.discardStandardOutput ? "/dev/null" : out, 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(err, 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (options.closeStandardOutput) ::close(1);
+    if (options.brokenPipeOutput) {
+      ::dup2(broken[1], 1);
+      ::close(broken[1]);
+    }
     if (options.closeStandardError) ::close(2);
+    // The program gets the signals' default actions, whatever the test
+    // runner's are: kova itself must ignore SIGPIPE and SIGXFSZ.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (options.fileSizeLimit >= 0) {
-      // Past the limit write() fails with EFBIG, as on a full disk, once
-      // the signal that would end the process is ignored.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // Past the limit write() fails with EFBIG, as on a full disk.
       rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
       struct rlimit r = {limit, limit};
       ::setrlimit(RLIMIT_FSIZE, &r);
@@ -119,6 +130,7 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
     ::_exit(127);
   }
   if (silent[0] >= 0) ::close(silent[0]);  // the write end stays open until the child ends
+  if (broken[1] >= 0) ::close(broken[1]);
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   bool killed = false;
@@ -136,6 +148,15 @@ RunDirectory::Result RunDirectory::runWith(const RunOptions& options) const {
   fs::remove(out);
   fs::remove(err);
   return result;
+}
+
+std::vector<std::string> temporariesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".kova-tmp.") != std::string::npos) names.push_back(name);
+  }
+  return names;
 }
 
 std::string maskRunTimes(const std::string& text) {

@@ -38,6 +38,8 @@ class RunDirectory {
     std::string standardInput = "/dev/null";  // a path; empty: standard input closed
     bool silentPipeInput = false;              // standard input a pipe that stays open and never says anything
     bool closeStandardOutput = false;          // kova >&-
+    bool brokenPipeOutput = false;             // standard output a pipe whose reader has gone (kova | head)
+    bool discardStandardOutput = false;        // standard output to /dev/null
     bool closeStandardError = false;           // kova 2>&-
     long fileSizeLimit = -1;                   // bytes any file may grow to (a small disk); -1: none
     long addressSpaceLimit = -1;               // bytes of memory the program may map; -1: none.
@@ -55,6 +57,9 @@ inline std::string padded(std::string text, size_t length) {
   text.resize(length, ' ');
   return text;
 }
+
+// The names in `dir` of outputs not yet put in place (NAME.DLY.kova-tmp....).
+std::vector<std::string> temporariesIn(const std::filesystem::path& dir);
 
 // The run start time in banners and trailers, replaced by a fixed mask.
 std::string maskRunTimes(const std::string& text);
