@@ -83,6 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Breakage{"windNotInItsList", "KOVARUN.DAT", "'FARM1' 1 1 9\r\n'STOP' 0 0 0\r\n", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The daily extra file is one of the run's outputs like the others: a rerun
+// that stops keeps the earlier one and leaves no temporary of it.
+TEST(WholeOutputs, DailyExtraFileOfARerunThatStopsKeepsItsEarlierBytes) {
+  RunDirectory dir("whole-daily-extra");
+  dir.copyFrom(kMinimal);
+  RunDirectory::RunOptions options;
+  options.arguments = {"--daily-extra"};
+  ASSERT_EQ(dir.runWith(options).exitStatus, 0);
+  const std::string earlier = dir.read("FARM1.XDY");
+  ASSERT_FALSE(earlier.empty());
+  fs::remove(dir.path() / "SITE1.DAT");
+  EXPECT_EQ(dir.runWith(options).exitStatus, 2);
+  EXPECT_EQ(dir.read("FARM1.XDY"), earlier);
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+}
+
 // A write that fails on the disk: the file of that name keeps what it held.
 TEST(WholeOutputs, FileSizeLimitKeepsTheEarlierFiles) {
   RunDirectory dir("whole-size-limit");
