@@ -1,5 +1,6 @@
 #include "tools/stats/fitted_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -230,54 +231,88 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
     }
   }
 
-  // Standardized residuals, then their correlations by season.
+  // The residuals, then their correlations by season. The generator draws
+  // its residuals independently of the wet/dry sequence, so in generated
+  // weather the day-to-day covariance of a variable is that of its state
+  // means plus sd(t) sd(t-1) times the residuals' lag-1 correlation. In
+  // observed weather the residuals also depend on the neighbouring days'
+  // states (the dry day after rain is cooler than other dry days), and that
+  // part of the persistence would be lost if the lag-1 matrix were the plain
+  // correlation of the standardized residuals. So the lag-1 matrix is the
+  // moment estimator of what the generator needs: the observed lag-1
+  // covariance less the part the state means make of it, over the mean
+  // product of the deviations the generator multiplies by.
   struct Residual {
     Date date;
-    bool ok = false;
-    std::array<double, 3> z{};
-    bool hasRadiation = false;
+    bool ok = false, hasRadiation = false, wet = false;
+    std::array<double, 3> e{}, sd{}, wetMean{}, dryMean{};  // e = x - the state's mean
+    std::array<double, 3> shift{};  // the state's mean - the month's mean of both states
   };
+  const int variables = fit.model.radiation ? 3 : 2;
   std::vector<Residual> residuals;
   residuals.reserve(series.days.size());
+  // Each month and state's mean residual: what the smoothed means leave,
+  // which the generator does not make and calendar-month anomalies take out.
+  std::array<std::array<std::array<Sums, 2>, 12>, 3> bias{};
   for (const ObservedDay& d : series.days) {
     Residual r;
     r.date = d.date;
     if (usable(d)) {
       const InterpolationWeight w = weightOf(d.date);
-      const bool wet = isWet(d);
-      const DayMoments x = momentsAt(*fit.model.tmax, wet, w), n = momentsAt(*fit.model.tmin, wet, w);
-      r.z[0] = (double(*d.tmax) - x.mean) / x.sd;
-      r.z[1] = (double(*d.tmin) - n.mean) / n.sd;
+      r.wet = isWet(d);
+      const size_t m = static_cast<size_t>(d.date.month - 1);
+      auto set = [&](size_t i, const WetDryMoments& moments, double x) {
+        const DayMoments own = momentsAt(moments, r.wet, w);
+        r.e[i] = x - own.mean;
+        r.sd[i] = own.sd;
+        r.wetMean[i] = momentsAt(moments, true, w).mean;
+        r.dryMean[i] = momentsAt(moments, false, w).mean;
+        bias[i][m][r.wet ? 1 : 0].add(r.e[i]);
+      };
+      set(0, *fit.model.tmax, double(*d.tmax));
+      set(1, *fit.model.tmin, double(*d.tmin));
       r.ok = true;
       if (fit.model.radiation && d.radiation) {
-        const DayMoments g = momentsAt(*fit.model.radiation, wet, w);
-        r.z[2] = (double(*d.radiation) * radiationScale - g.mean) / g.sd;
+        set(2, *fit.model.radiation, double(*d.radiation) * radiationScale);
         r.hasRadiation = true;
       }
     }
     residuals.push_back(r);
   }
-  const int variables = fit.model.radiation ? 3 : 2;
+  for (Residual& r : residuals) {
+    if (!r.ok) continue;
+    const size_t m = static_cast<size_t>(r.date.month - 1);
+    const double pw = double(fit.wetDays[m]) / double(fit.wetDays[m] + fit.dryDays[m]);
+    for (size_t i = 0; i < static_cast<size_t>(r.hasRadiation ? 3 : 2); ++i) {
+      auto meanBias = [&](int state) { return bias[i][m][state].n > 0 ? bias[i][m][state].mean() : 0.0; };
+      const double wetMean = r.wetMean[i] + meanBias(1), dryMean = r.dryMean[i] + meanBias(0);
+      r.e[i] -= meanBias(r.wet ? 1 : 0);
+      r.shift[i] = (r.wet ? wetMean : dryMean) - (pw * wetMean + (1 - pw) * dryMean);
+    }
+  }
   const ResidualCorrelations generic = genericCorrelations();
   std::array<ResidualCorrelations, kModelSeasons> seasons{};
   for (int s = 0; s < kModelSeasons; ++s) {
-    double s0[3][3] = {}, s1[3][3] = {}, n1 = 0;
-    double sq0[3] = {}, sqToday[3] = {}, sqYesterday[3] = {};
+    double s0[3][3] = {}, s1[3][3] = {}, d1[3][3] = {}, n1 = 0;
+    double sq0[3] = {};
     for (size_t t = 0; t < residuals.size(); ++t) {
       const Residual& r = residuals[t];
       if (!r.ok || seasonOfCalendarMonth(r.date.month) != s || (variables == 3 && !r.hasRadiation)) continue;
-      for (int i = 0; i < variables; ++i) {
-        sq0[i] += r.z[i] * r.z[i];
-        for (int j = 0; j < variables; ++j) s0[i][j] += r.z[i] * r.z[j];
+      std::array<double, 3> z{};
+      for (size_t i = 0; i < 3; ++i) z[i] = r.e[i] / r.sd[i];
+      for (size_t i = 0; i < static_cast<size_t>(variables); ++i) {
+        sq0[i] += z[i] * z[i];
+        for (size_t j = 0; j < static_cast<size_t>(variables); ++j) s0[i][j] += z[i] * z[j];
       }
       if (t == 0) continue;
       const Residual& p = residuals[t - 1];
       if (!p.ok || nextDate(p.date) != r.date || (variables == 3 && !p.hasRadiation)) continue;
       n1 += 1;
-      for (int i = 0; i < variables; ++i) {
-        sqToday[i] += r.z[i] * r.z[i], sqYesterday[i] += p.z[i] * p.z[i];
-        for (int j = 0; j < variables; ++j) s1[i][j] += r.z[i] * p.z[j];
-      }
+      for (size_t i = 0; i < static_cast<size_t>(variables); ++i)
+        for (size_t j = 0; j < static_cast<size_t>(variables); ++j) {
+          s1[i][j] += r.e[i] * p.e[j] + r.shift[i] * p.e[j] + r.e[i] * p.shift[j];
+          d1[i][j] += r.sd[i] * p.sd[j];
+        }
     }
     if (n1 < 30)
       throw StatsError(series.source + ": fewer than 30 pairs of consecutive days in " + kSeasonNames[s] +
@@ -287,7 +322,7 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
       for (int j = 0; j < 3; ++j) {
         if (i < variables && j < variables) {
           c0[i][j] = i == j ? 1.0 : s0[i][j] / std::sqrt(sq0[i] * sq0[j]);
-          c1[i][j] = s1[i][j] / std::sqrt(sqToday[i] * sqYesterday[j]);
+          c1[i][j] = std::clamp(s1[i][j] / d1[i][j], -0.99, 0.99);
         } else {
           c0[i][j] = double(generic.lag0[i][j]);
           c1[i][j] = double(generic.lag1[i][j]);
