@@ -339,6 +339,40 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
   return fit;
 }
 
+StationModel calibratedModel(const StationModel& fitted, const MonthlySummary& observed,
+                             const MonthlySummary& calibrated) {
+  StationModel model = fitted;
+  auto carry = [&](WetDryMoments& m, const MonthlyField& obsMean, const MonthlyField& calMean,
+                   const MonthlyField& obsSd, const MonthlyField& calSd) {
+    for (int month = 1; month <= 12; ++month) {
+      if (obsMean[month] && calMean[month]) {
+        const float shift = *calMean[month] - *obsMean[month];
+        m.wetMean[month] = m.wetMean[month] + shift;
+        m.dryMean[month] = m.dryMean[month] + shift;
+      }
+      if (obsSd[month] && calSd[month] && *obsSd[month] > 0.0f) {
+        const float ratio = *calSd[month] / *obsSd[month];
+        m.wetStdDev[month] = std::max(0.05f, m.wetStdDev[month] * ratio);
+        m.dryStdDev[month] = std::max(0.05f, m.dryStdDev[month] * ratio);
+      }
+    }
+  };
+  if (model.tmax) carry(*model.tmax, observed.TMX, calibrated.TMX, observed.SDMX, calibrated.SDMX);
+  if (model.tmin) carry(*model.tmin, observed.TMN, calibrated.TMN, observed.SDMN, calibrated.SDMN);
+  if (model.tmax && model.tmin)
+    for (int month = 1; month <= 12; ++month) {
+      model.tmin->wetMean[month] = std::min(model.tmin->wetMean[month], model.tmax->wetMean[month]);
+      model.tmin->dryMean[month] = std::min(model.tmin->dryMean[month], model.tmax->dryMean[month]);
+    }
+  return model;
+}
+
+MonthlySummary withObservedTemperatures(MonthlySummary statistics, const MonthlySummary& observed) {
+  statistics.TMX = observed.TMX, statistics.TMN = observed.TMN;
+  statistics.SDMX = observed.SDMX, statistics.SDMN = observed.SDMN;
+  return statistics;
+}
+
 std::string formatStationModelFile(const StationModelFit& fit, const std::string& stationName) {
   std::string t = std::string(kStationModelHeader) + "\n";
   t += "# " + stationName + "\n";
@@ -367,6 +401,15 @@ std::string formatStationModelFile(const StationModelFit& fit, const std::string
   group("TMAX", "SDMX", *fit.model.tmax);
   group("TMIN", "SDMN", *fit.model.tmin);
   if (fit.model.radiation) group("RAD", "SDRAD", *fit.model.radiation);
+  if (fit.model.lowFrequency) {
+    const LowFrequency& lf = *fit.model.lowFrequency;
+    t += "# low-frequency variability: monthly AR(1) of Tmax, Tmin (C) and the wet-day amounts' factor\n";
+    std::snprintf(line, sizeof line, "LOWFREQ-AR1 %.4f %.4f %.4f\n", static_cast<double>(lf.persistence[0]),
+                  static_cast<double>(lf.persistence[1]), static_cast<double>(lf.persistence[2]));
+    t += line;
+    const char* keys[3] = {"LOWFREQ-TMAX", "LOWFREQ-TMIN", "LOWFREQ-PRCP"};
+    for (size_t k = 0; k < 3; ++k) row(keys[k], lf.stdDev[k]);
+  }
   t += "# residual correlations of Tmax, Tmin, radiation by season; LAG1 row i column j: i today, j yesterday\n";
   for (int s = 0; s < kModelSeasons; ++s) {
     const ResidualCorrelations& c = (*fit.model.correlations)[static_cast<size_t>(s)];
