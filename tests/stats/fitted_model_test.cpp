@@ -210,7 +210,7 @@ TEST(FittedModel, ShortRecordsFitNoLowFrequencyAndSaySo) {
 
 // On a 30-year record with year-to-year variability the daily model does
 // not make, the fitted station's generated weather has the record's SDs of
-// annual and monthly means (within 15%), on streams the fit never used.
+// annual and monthly means (within 15%), on a realization the fit never used.
 TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   RunDirectory dir("fitted-long");
   Truth t;
@@ -225,7 +225,8 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   const StationModel model = readStationModel(file);
   ASSERT_TRUE(model.lowFrequency);
   const ObservedSeries generated = simulateStation(
-      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 300, 7);
+      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 300,
+      Realization{3, StreamFamily::kPcg32});
   const YearToYearVariability o = measureYearToYear(observed), g = measureYearToYear(generated);
   const char* names[3] = {"Tmax", "Tmin", "precipitation"};
   for (size_t k = 0; k < 3; ++k) {
