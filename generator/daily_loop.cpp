@@ -59,6 +59,10 @@ class DailySimulation {
     clock_.dayOfMonth = dayOfMonthOf(d, clock_.month, clock_.leapFree);
     weight_ = interpolationWeightOf(d, last, clock_.leapFree, searchMonth_);
     s_.day = dayParameters_.of(weight_, w_.wetState);
+    if (fitted_ && fitted_->perturbs() && clock_.month != perturbedMonth_) {
+      fitted_->startMonth(clock_.month, s_.streams);
+      perturbedMonth_ = clock_.month;
+    }
     w_.recordedPrecipitation = 0.0f;
     w_.snowfall = 0.0f;
     w_.ei = 0.0f;
@@ -107,8 +111,14 @@ class DailySimulation {
     kova::generateRadiation(s_.residuals, w_);
   }
 
+  // A generated amount, perturbed by the fitted model's month.
+  void perturbAmount() {
+    if (fitted_ && fitted_->perturbs()) fitted_->perturbAmount(w_.precipitation);
+  }
+
   void generateDay() {
     generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+    perturbAmount();
     updateResiduals();
     generateTemperatures(s_.residuals, temperatureDay(), w_);
     generateRadiation();
@@ -142,8 +152,10 @@ class DailySimulation {
     w_.radiation = w_.radiation * station_.radiationFactor;
     if (w_.precipitation < 0.0f) {
       generateWetDayAmount(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      perturbAmount();
     } else if (w_.precipitation > 900.0f) {
       generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      perturbAmount();
     }
     if (!station_.measures(MeasuredVariable::kTemperatures) || w_.tmin >= w_.tmax) {
       updateResiduals();
@@ -184,6 +196,7 @@ class DailySimulation {
   InterpolationWeight weight_{1, 12, 0};  // of the day being simulated
   std::optional<FittedTemperatures> fitted_;
   DayParameters fittedDay_;
+  int perturbedMonth_ = 0;  // the month the perturbations were last advanced into
 };
 
 }  // namespace

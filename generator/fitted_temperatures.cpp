@@ -31,6 +31,7 @@ const ResidualMatrix FittedTemperatures::kGenericB = {{{0.767f, 0.0f, 0.0f},
                                                        {0.274f, -0.33f, 0.873f}}};
 
 FittedTemperatures::FittedTemperatures(const StationModel& model) : model_(model) {
+  if (model.lowFrequency) lowFrequency_.emplace(*model.lowFrequency);
   for (int s = 0; s < kModelSeasons; ++s) {
     if (model.correlations) {
       const ResidualCorrelations& c = (*model.correlations)[static_cast<size_t>(s)];
@@ -61,8 +62,12 @@ void FittedTemperatures::updateResiduals(ResidualProcess& process, DayParameters
   const bool wet = precipitation >= kWetDayThreshold;
   temperatureDay = day;
   if (model_.tmax) {
-    const Moments x = momentsOf(*model_.tmax, wet, weight);
-    const Moments n = momentsOf(*model_.tmin, wet, weight);
+    Moments x = momentsOf(*model_.tmax, wet, weight);
+    Moments n = momentsOf(*model_.tmin, wet, weight);
+    if (lowFrequency_) {
+      x.mean = x.mean + lowFrequency_->tmaxShift();
+      n.mean = n.mean + lowFrequency_->tminShift();
+    }
     process.tmaxMeanAdj = x.mean;
     temperatureDay.tmaxMean = x.mean;
     temperatureDay.tmaxStdDev = x.stdDev;

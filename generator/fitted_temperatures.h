@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include "generator/low_frequency.h"
 #include "generator/random_streams.h"
 #include "generator/temperature_radiation.h"
 #include "records/day_state.h"
@@ -38,6 +40,15 @@ class FittedTemperatures {
                        const InterpolationWeight& weight, const StationParameters& station, int month,
                        float precipitation, RandomStreams& streams, NormalSource& residualNormal);
 
+  // The model's low-frequency perturbations, when it has them: call
+  // startMonth on the first day of each month, before the day's draws.
+  bool perturbs() const { return lowFrequency_.has_value(); }
+  void startMonth(int month, RandomStreams& streams) { lowFrequency_->startMonth(month, streams); }
+  // REQUIRES: perturbs(). A generated wet day's amount, in place.
+  void perturbAmount(float& precipitation) const {
+    if (precipitation > 0.0f) precipitation = precipitation * lowFrequency_->precipitationFactor();
+  }
+
   bool fitsRadiation() const { return model_.radiation.has_value(); }
   // REQUIRES: fitsRadiation(). The day's mean plus its deviation times the
   // radiation residual; like the generic rule, a value not above 0 becomes
@@ -51,6 +62,7 @@ class FittedTemperatures {
   const StationModel& model_;
   std::array<ResidualAutoregression, kModelSeasons> seasons_{};
   float radiationStdDev_ = 0.0f;  // of the day of the latest update
+  std::optional<LowFrequencyPerturbation> lowFrequency_;
 };
 
 }  // namespace kova

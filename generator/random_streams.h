@@ -36,6 +36,7 @@ class RandomStreams {
   static constexpr int kRainFractionSlot = 4;
   static constexpr int kWindSlot = 5;
   static constexpr int kHumiditySlot = 7;
+  static constexpr int kLowFrequencySlot = 6;  // a fitted model's monthly perturbations
 
   // seeds[1..10] = kInitialSeeds, the built-in family; the slot table is
   // not touched.

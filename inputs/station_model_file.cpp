@@ -18,12 +18,13 @@ constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 // unit diagonal by this much.
 constexpr float kRoundingSlack = 5e-4f;
 
-enum class Group { kTemperatures, kRadiation, kCorrelations };
+enum class Group { kTemperatures, kRadiation, kCorrelations, kLowFrequency };
 const char* groupName(Group g) {
   switch (g) {
     case Group::kTemperatures: return "temperature";
     case Group::kRadiation: return "radiation";
     case Group::kCorrelations: return "correlation";
+    case Group::kLowFrequency: return "low-frequency";
   }
   return "";
 }
@@ -50,6 +51,11 @@ constexpr MonthlyEntry kMonthlyEntries[] = {
     {"SDRAD-WET", Variable::kRadiation, &WetDryMoments::wetStdDev, true},
     {"SDRAD-DRY", Variable::kRadiation, &WetDryMoments::dryStdDev, true},
 };
+
+// The low-frequency entries: the three persistences, and each process's
+// monthly deviations.
+constexpr const char* kPersistenceKeyword = "LOWFREQ-AR1";
+constexpr const char* kLowFrequencyKeywords[3] = {"LOWFREQ-TMAX", "LOWFREQ-TMIN", "LOWFREQ-PRCP"};
 
 Group groupOf(Variable v) { return v == Variable::kRadiation ? Group::kRadiation : Group::kTemperatures; }
 
@@ -108,6 +114,9 @@ class Reader {
     for (const MonthlyEntry& m : kMonthlyEntries)
       if (keyword == m.keyword) return monthly(line, m, values);
     if (keyword == "LAG0" || keyword == "LAG1") return matrix(line, keyword, values);
+    if (keyword == kPersistenceKeyword) return persistence(line, values);
+    for (size_t k = 0; k < 3; ++k)
+      if (keyword == kLowFrequencyKeywords[k]) return lowFrequencyDeviations(line, k, values);
     stop(line, "unknown entry '" + keyword + "'");
   }
 
@@ -186,17 +195,56 @@ class Reader {
     if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (3 x 3 correlations)");
   }
 
+  LowFrequency& lowFrequency() {
+    if (!model_.lowFrequency) model_.lowFrequency.emplace();
+    return *model_.lowFrequency;
+  }
+
+  void persistence(long line, std::span<const std::string_view> values) {
+    const std::string key = kPersistenceKeyword;
+    firstTime(line, key, Group::kLowFrequency);
+    if (values.size() != 3)
+      stop(line, key + " holds " + std::to_string(values.size()) + " values, not 3 (Tmax, Tmin, precipitation)");
+    for (size_t k = 0; k < 3; ++k) {
+      const float phi = number(line, key, values[k]);
+      if (!(phi >= 0.0f && phi < 1.0f))
+        stop(line, key + ": persistence " + shown(phi) + " is outside 0 to 1 (1 excluded)");
+      lowFrequency().persistence[k] = phi;
+    }
+    if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (3 persistences)");
+  }
+
+  void lowFrequencyDeviations(long line, size_t k, std::span<const std::string_view> values) {
+    const std::string key = kLowFrequencyKeywords[k];
+    firstTime(line, key, Group::kLowFrequency);
+    if (values.size() != 12)
+      stop(line, key + " holds " + std::to_string(values.size()) + " values, not 12 (one a month)");
+    MonthlyValues& v = lowFrequency().stdDev[k];
+    for (int month = 1; month <= 12; ++month) {
+      v[month] = number(line, key, values[static_cast<size_t>(month - 1)]);
+      if (!(v[month] >= 0.0f))
+        stop(line, key + " " + kMonthNames[month - 1] + " is " + shown(v[month]) +
+                       ": a standard deviation cannot be negative");
+    }
+    if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (12 monthly values)");
+  }
+
   // A group is given whole or not at all.
   void completeGroups() {
     std::map<Group, std::vector<std::string>> keys;
     for (const MonthlyEntry& m : kMonthlyEntries) keys[groupOf(m.variable)].push_back(m.keyword);
     for (const char* lag : {"LAG0", "LAG1"})
       for (const char* season : kSeasonNames) keys[Group::kCorrelations].push_back(std::string(lag) + " " + season);
+    keys[Group::kLowFrequency].push_back(kPersistenceKeyword);
+    for (const char* key : kLowFrequencyKeywords) keys[Group::kLowFrequency].push_back(key);
     for (const auto& [group, line] : groupLine_)
       for (const std::string& key : keys[group])
         if (!seen_.count(key))
           stop(line, std::string("the ") + groupName(group) + " entries are given in part: " + key +
                          " is missing (a group is given whole or not at all)");
+    if (groupLine_.count(Group::kLowFrequency) && !groupLine_.count(Group::kTemperatures))
+      stop(groupLine_[Group::kLowFrequency],
+           "the low-frequency entries perturb the fitted temperatures: the temperature entries are missing");
   }
 
   void checkTemperatures() {

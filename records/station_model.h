@@ -28,6 +28,17 @@ struct ResidualCorrelations {
   ResidualMatrix lag0{}, lag1{};
 };
 
+// Month-to-month and year-to-year variability the daily process does not
+// make: three standardized first-order autoregressions, advanced once a
+// month, u(n) = phi u(n-1) + sqrt(1 - phi^2) e(n), each scaled by its
+// month's standard deviation. The month's scaled value shifts the means of
+// Tmax and Tmin (C) and multiplies the wet-day amounts by 1 plus it.
+struct LowFrequency {
+  static constexpr int kTmax = 0, kTmin = 1, kPrecipitation = 2;
+  std::array<float, 3> persistence{};  // phi of each, 0 <= phi < 1
+  std::array<MonthlyValues, 3> stdDev{};  // of each, by month, >= 0
+};
+
 // A station's fitted model: parameters that replace fixed rules of the
 // daily generator, read from the station model file beside the statistics
 // file. Each group is present or absent as a whole; an absent group leaves
@@ -41,6 +52,9 @@ struct StationModel {
   // The residuals' dependence by season, replacing the generic matrices.
   std::optional<std::array<ResidualCorrelations, kModelSeasons>> correlations;
   std::array<long, kModelSeasons> lag0Lines{};  // where each season's lag-0 matrix is
+  // Low-frequency perturbations of the monthly means; only with the
+  // temperatures.
+  std::optional<LowFrequency> lowFrequency;
 
   bool hasTemperatures() const { return tmax.has_value(); }
 };

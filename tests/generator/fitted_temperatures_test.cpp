@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "generator/daily_loop.h"
@@ -162,6 +163,73 @@ TEST_F(FittedTemperaturesTest, InterpolatesBetweenMonths) {
   fitted.updateResiduals(process, t, day, InterpolationWeight{kJuly, 6, 10}, station, kJuly, 0.0f, streams,
                          residualNormal);
   EXPECT_FLOAT_EQ(process.tmaxMeanAdj, (26.0f * 10.0f + 20.0f * 20.0f) / 30.0f);
+}
+
+// The monthly perturbations draw from their own slot: without them, or with
+// deviations of 0, the temperatures are the same bits; with them, each
+// month's Tmax and Tmin move by one shift for the whole month, the shifts
+// follow the autoregression and the residual draws stay as they were.
+TEST_F(FittedTemperaturesTest, PerturbationsShiftWholeMonthsFromTheirOwnSlot) {
+  struct Month {
+    std::vector<float> tmax, tmin;
+  };
+  auto run = [&](const std::optional<LowFrequency>& lf, int months) {
+    streams.seedStreams();
+    prepareStreams(streams, rainNormal, residualNormal, 0);
+    process = ResidualProcess();
+    model.lowFrequency = lf;
+    FittedTemperatures fitted(model);
+    std::vector<Month> out;
+    for (int m = 0; m < months; ++m) {
+      if (fitted.perturbs()) fitted.startMonth(kJuly, streams);
+      Month month;
+      for (int d = 0; d < 30; ++d) {
+        DayParameters t;
+        fitted.updateResiduals(process, t, day, InterpolationWeight{kJuly, 6, 30}, station, kJuly, 0.0f, streams,
+                               residualNormal);
+        generateTemperatures(process, t, weather);
+        month.tmax.push_back(weather.tmax), month.tmin.push_back(weather.tmin);
+      }
+      out.push_back(month);
+    }
+    return out;
+  };
+  constexpr int kMonths = 4000;
+  const std::vector<Month> plain = run(std::nullopt, kMonths);
+  LowFrequency zero;
+  zero.persistence = {0.5f, 0.5f, 0.5f};
+  const std::vector<Month> still = run(zero, kMonths);
+  for (int m = 0; m < kMonths; ++m) {
+    ASSERT_EQ(still[static_cast<size_t>(m)].tmax, plain[static_cast<size_t>(m)].tmax) << m;
+    ASSERT_EQ(still[static_cast<size_t>(m)].tmin, plain[static_cast<size_t>(m)].tmin) << m;
+  }
+  LowFrequency lf = zero;
+  lf.persistence = {0.6f, 0.2f, 0.0f};
+  for (int m = 1; m <= 12; ++m) lf.stdDev[0][m] = 1.5f, lf.stdDev[1][m] = 0.8f;
+  const std::vector<Month> moved = run(lf, kMonths);
+  std::vector<double> shiftX, shiftN;
+  for (int m = 0; m < kMonths; ++m) {
+    const Month &a = moved[static_cast<size_t>(m)], &b = plain[static_cast<size_t>(m)];
+    for (int d = 1; d < 30; ++d)  // days at dry-day means: far above the Tmin-above-Tmax rule
+      ASSERT_NEAR(a.tmax[static_cast<size_t>(d)] - b.tmax[static_cast<size_t>(d)], a.tmax[0] - b.tmax[0], 1e-4) << m;
+    shiftX.push_back(double(a.tmax[0] - b.tmax[0]));
+    shiftN.push_back(double(a.tmin[0] - b.tmin[0]));
+  }
+  auto sdAndLag1 = [](const std::vector<double>& v) {
+    double s = 0, ss = 0, s1 = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      s += v[i], ss += v[i] * v[i];
+      if (i > 0) s1 += v[i] * v[i - 1];
+    }
+    const double n = static_cast<double>(v.size());
+    return std::pair{std::sqrt(ss / n - (s / n) * (s / n)), s1 / ss};
+  };
+  const auto [sdX, lagX] = sdAndLag1(shiftX);
+  const auto [sdN, lagN] = sdAndLag1(shiftN);
+  EXPECT_NEAR(sdX, 1.5, 0.06);
+  EXPECT_NEAR(lagX, 0.6, 0.04);
+  EXPECT_NEAR(sdN, 0.8, 0.03);
+  EXPECT_NEAR(lagN, 0.2, 0.04);
 }
 
 }  // namespace

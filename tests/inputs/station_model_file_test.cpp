@@ -33,8 +33,9 @@ struct ModelText {
       t += std::string("LAG0 ") + season + "  1 0.6 0.2  0.6 1 0.1  0.2 0.1 1\n";
       t += std::string("LAG1 ") + season + "  0.6 0.1 0  0.4 0.5 0  0 0 0.3   # Tmax, Tmin, radiation\n";
     }
-    return t;
+    return t + tail;
   }
+  std::string tail;  // lines after the matrices, from line 24
   ModelText& set(const std::string& key, const std::string& values) {
     for (auto& e : entries)
       if (e.first == key) e.second = values;
@@ -91,6 +92,29 @@ TEST(StationModelFile, InconsistentCorrelationsAreRepairedAndNoted) {
   EXPECT_NE(notes.repairs[0].what.find("lag-0 matrix not positive definite"), std::string::npos);
 }
 
+std::string withLine(const std::string& text, const std::string& from, const std::string& to) {
+  std::string t = text;
+  t.replace(t.find(from), from.size(), to);
+  return t;
+}
+
+const std::string kLowFrequency = "LOWFREQ-AR1 0.5 0.25 0\nLOWFREQ-TMAX" + twelve("0.8") + "\nLOWFREQ-TMIN" +
+                                  twelve("0.6") + "\nLOWFREQ-PRCP" + twelve("0.2") + "\n";
+ModelText withLowFrequency(const std::string& tail) {
+  ModelText t;
+  t.tail = tail;
+  return t;
+}
+
+TEST(StationModelFile, ReadsTheLowFrequencyGroup) {
+  const StationModel m = readText(withLowFrequency(kLowFrequency).text());
+  ASSERT_TRUE(m.lowFrequency);
+  EXPECT_FLOAT_EQ(m.lowFrequency->persistence[LowFrequency::kTmin], 0.25f);
+  EXPECT_FLOAT_EQ(m.lowFrequency->stdDev[LowFrequency::kTmax][3], 0.8f);
+  EXPECT_FLOAT_EQ(m.lowFrequency->stdDev[LowFrequency::kPrecipitation][12], 0.2f);
+  EXPECT_FALSE(readText(ModelText().text()).lowFrequency);
+}
+
 struct BadModelCase {
   const char* name;
   std::string text;
@@ -102,12 +126,6 @@ class BadStationModel : public ::testing::TestWithParam<BadModelCase> {};
 
 TEST_P(BadStationModel, StopsAtTheLine) {
   EXPECT_TRUE(stops([&] { readText(GetParam().text); }, ExitStatus::kBadInput, GetParam().message));
-}
-
-std::string withLine(const std::string& text, const std::string& from, const std::string& to) {
-  std::string t = text;
-  t.replace(t.find(from), from.size(), to);
-  return t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "line 18: LAG0 MAM: diagonal value 0.9 is not 1"},
         BadModelCase{"notSymmetric", withLine(ModelText().text(), "LAG0 SON  1 0.6", "LAG0 SON  1 0.5"),
                      "line 22: LAG0 SON: not symmetric \\(row 1 column 2 is 0.5, row 2 column 1 is 0.6\\)"},
+        BadModelCase{"lowFrequencyInPart",
+                     withLowFrequency("LOWFREQ-AR1 0.5 0.2 0\nLOWFREQ-TMAX" + twelve("1") + "\n").text(),
+                     "line 24: the low-frequency entries are given in part: LOWFREQ-TMIN is missing"},
+        BadModelCase{"persistenceOne", withLowFrequency(withLine(kLowFrequency, "0.5 0.25 0", "0.5 1 0")).text(),
+                     "line 24: LOWFREQ-AR1: persistence 1 is outside 0 to 1 \\(1 excluded\\)"},
+        BadModelCase{"twoPersistences", withLowFrequency(withLine(kLowFrequency, "0.5 0.25 0", "0.5 0.25")).text(),
+                     "line 24: LOWFREQ-AR1 holds 2 values, not 3"},
+        BadModelCase{"negativePerturbation",
+                     withLowFrequency(withLine(kLowFrequency, "LOWFREQ-PRCP 0.2", "LOWFREQ-PRCP -0.2")).text(),
+                     "line 27: LOWFREQ-PRCP JAN is -0.2: a standard deviation cannot be negative"},
+        BadModelCase{"lowFrequencyWithoutTemperatures",
+                     std::string(kStationModelHeader) + "\n" + kLowFrequency,
+                     "line 2: the low-frequency entries perturb the fitted temperatures: the temperature entries "
+                     "are missing"},
         BadModelCase{"eightCorrelations", withLine(ModelText().text(), "LAG0 DJF  1 0.6 0.2 ", "LAG0 DJF  1 0.6 "),
                      "line 16: LAG0 DJF holds 8 values, not 9"}));
 

@@ -1,5 +1,6 @@
 #include "tools/stats/fitted_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -230,54 +231,88 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
     }
   }
 
-  // Standardized residuals, then their correlations by season.
+  // The residuals, then their correlations by season. The generator draws
+  // its residuals independently of the wet/dry sequence, so in generated
+  // weather the day-to-day covariance of a variable is that of its state
+  // means plus sd(t) sd(t-1) times the residuals' lag-1 correlation. In
+  // observed weather the residuals also depend on the neighbouring days'
+  // states (the dry day after rain is cooler than other dry days), and that
+  // part of the persistence would be lost if the lag-1 matrix were the plain
+  // correlation of the standardized residuals. So the lag-1 matrix is the
+  // moment estimator of what the generator needs: the observed lag-1
+  // covariance less the part the state means make of it, over the mean
+  // product of the deviations the generator multiplies by.
   struct Residual {
     Date date;
-    bool ok = false;
-    std::array<double, 3> z{};
-    bool hasRadiation = false;
+    bool ok = false, hasRadiation = false, wet = false;
+    std::array<double, 3> e{}, sd{}, wetMean{}, dryMean{};  // e = x - the state's mean
+    std::array<double, 3> shift{};  // the state's mean - the month's mean of both states
   };
+  const int variables = fit.model.radiation ? 3 : 2;
   std::vector<Residual> residuals;
   residuals.reserve(series.days.size());
+  // Each month and state's mean residual: what the smoothed means leave,
+  // which the generator does not make and calendar-month anomalies take out.
+  std::array<std::array<std::array<Sums, 2>, 12>, 3> bias{};
   for (const ObservedDay& d : series.days) {
     Residual r;
     r.date = d.date;
     if (usable(d)) {
       const InterpolationWeight w = weightOf(d.date);
-      const bool wet = isWet(d);
-      const DayMoments x = momentsAt(*fit.model.tmax, wet, w), n = momentsAt(*fit.model.tmin, wet, w);
-      r.z[0] = (double(*d.tmax) - x.mean) / x.sd;
-      r.z[1] = (double(*d.tmin) - n.mean) / n.sd;
+      r.wet = isWet(d);
+      const size_t m = static_cast<size_t>(d.date.month - 1);
+      auto set = [&](size_t i, const WetDryMoments& moments, double x) {
+        const DayMoments own = momentsAt(moments, r.wet, w);
+        r.e[i] = x - own.mean;
+        r.sd[i] = own.sd;
+        r.wetMean[i] = momentsAt(moments, true, w).mean;
+        r.dryMean[i] = momentsAt(moments, false, w).mean;
+        bias[i][m][r.wet ? 1 : 0].add(r.e[i]);
+      };
+      set(0, *fit.model.tmax, double(*d.tmax));
+      set(1, *fit.model.tmin, double(*d.tmin));
       r.ok = true;
       if (fit.model.radiation && d.radiation) {
-        const DayMoments g = momentsAt(*fit.model.radiation, wet, w);
-        r.z[2] = (double(*d.radiation) * radiationScale - g.mean) / g.sd;
+        set(2, *fit.model.radiation, double(*d.radiation) * radiationScale);
         r.hasRadiation = true;
       }
     }
     residuals.push_back(r);
   }
-  const int variables = fit.model.radiation ? 3 : 2;
+  for (Residual& r : residuals) {
+    if (!r.ok) continue;
+    const size_t m = static_cast<size_t>(r.date.month - 1);
+    const double pw = double(fit.wetDays[m]) / double(fit.wetDays[m] + fit.dryDays[m]);
+    for (size_t i = 0; i < static_cast<size_t>(r.hasRadiation ? 3 : 2); ++i) {
+      auto meanBias = [&](int state) { return bias[i][m][state].n > 0 ? bias[i][m][state].mean() : 0.0; };
+      const double wetMean = r.wetMean[i] + meanBias(1), dryMean = r.dryMean[i] + meanBias(0);
+      r.e[i] -= meanBias(r.wet ? 1 : 0);
+      r.shift[i] = (r.wet ? wetMean : dryMean) - (pw * wetMean + (1 - pw) * dryMean);
+    }
+  }
   const ResidualCorrelations generic = genericCorrelations();
   std::array<ResidualCorrelations, kModelSeasons> seasons{};
   for (int s = 0; s < kModelSeasons; ++s) {
-    double s0[3][3] = {}, s1[3][3] = {}, n1 = 0;
-    double sq0[3] = {}, sqToday[3] = {}, sqYesterday[3] = {};
+    double s0[3][3] = {}, s1[3][3] = {}, d1[3][3] = {}, n1 = 0;
+    double sq0[3] = {};
     for (size_t t = 0; t < residuals.size(); ++t) {
       const Residual& r = residuals[t];
       if (!r.ok || seasonOfCalendarMonth(r.date.month) != s || (variables == 3 && !r.hasRadiation)) continue;
-      for (int i = 0; i < variables; ++i) {
-        sq0[i] += r.z[i] * r.z[i];
-        for (int j = 0; j < variables; ++j) s0[i][j] += r.z[i] * r.z[j];
+      std::array<double, 3> z{};
+      for (size_t i = 0; i < 3; ++i) z[i] = r.e[i] / r.sd[i];
+      for (size_t i = 0; i < static_cast<size_t>(variables); ++i) {
+        sq0[i] += z[i] * z[i];
+        for (size_t j = 0; j < static_cast<size_t>(variables); ++j) s0[i][j] += z[i] * z[j];
       }
       if (t == 0) continue;
       const Residual& p = residuals[t - 1];
       if (!p.ok || nextDate(p.date) != r.date || (variables == 3 && !p.hasRadiation)) continue;
       n1 += 1;
-      for (int i = 0; i < variables; ++i) {
-        sqToday[i] += r.z[i] * r.z[i], sqYesterday[i] += p.z[i] * p.z[i];
-        for (int j = 0; j < variables; ++j) s1[i][j] += r.z[i] * p.z[j];
-      }
+      for (size_t i = 0; i < static_cast<size_t>(variables); ++i)
+        for (size_t j = 0; j < static_cast<size_t>(variables); ++j) {
+          s1[i][j] += r.e[i] * p.e[j] + r.shift[i] * p.e[j] + r.e[i] * p.shift[j];
+          d1[i][j] += r.sd[i] * p.sd[j];
+        }
     }
     if (n1 < 30)
       throw StatsError(series.source + ": fewer than 30 pairs of consecutive days in " + kSeasonNames[s] +
@@ -287,7 +322,7 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
       for (int j = 0; j < 3; ++j) {
         if (i < variables && j < variables) {
           c0[i][j] = i == j ? 1.0 : s0[i][j] / std::sqrt(sq0[i] * sq0[j]);
-          c1[i][j] = s1[i][j] / std::sqrt(sqToday[i] * sqYesterday[j]);
+          c1[i][j] = std::clamp(s1[i][j] / d1[i][j], -0.99, 0.99);
         } else {
           c0[i][j] = double(generic.lag0[i][j]);
           c1[i][j] = double(generic.lag1[i][j]);
@@ -302,6 +337,40 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
   fit.model.correlations = seasons;
   for (const StationModelNotes::Repair& repair : correlationRepairs(fit.model)) fit.notes.push_back(repair.what);
   return fit;
+}
+
+StationModel calibratedModel(const StationModel& fitted, const MonthlySummary& observed,
+                             const MonthlySummary& calibrated) {
+  StationModel model = fitted;
+  auto carry = [&](WetDryMoments& m, const MonthlyField& obsMean, const MonthlyField& calMean,
+                   const MonthlyField& obsSd, const MonthlyField& calSd) {
+    for (int month = 1; month <= 12; ++month) {
+      if (obsMean[month] && calMean[month]) {
+        const float shift = *calMean[month] - *obsMean[month];
+        m.wetMean[month] = m.wetMean[month] + shift;
+        m.dryMean[month] = m.dryMean[month] + shift;
+      }
+      if (obsSd[month] && calSd[month] && *obsSd[month] > 0.0f) {
+        const float ratio = *calSd[month] / *obsSd[month];
+        m.wetStdDev[month] = std::max(0.05f, m.wetStdDev[month] * ratio);
+        m.dryStdDev[month] = std::max(0.05f, m.dryStdDev[month] * ratio);
+      }
+    }
+  };
+  if (model.tmax) carry(*model.tmax, observed.TMX, calibrated.TMX, observed.SDMX, calibrated.SDMX);
+  if (model.tmin) carry(*model.tmin, observed.TMN, calibrated.TMN, observed.SDMN, calibrated.SDMN);
+  if (model.tmax && model.tmin)
+    for (int month = 1; month <= 12; ++month) {
+      model.tmin->wetMean[month] = std::min(model.tmin->wetMean[month], model.tmax->wetMean[month]);
+      model.tmin->dryMean[month] = std::min(model.tmin->dryMean[month], model.tmax->dryMean[month]);
+    }
+  return model;
+}
+
+MonthlySummary withObservedTemperatures(MonthlySummary statistics, const MonthlySummary& observed) {
+  statistics.TMX = observed.TMX, statistics.TMN = observed.TMN;
+  statistics.SDMX = observed.SDMX, statistics.SDMN = observed.SDMN;
+  return statistics;
 }
 
 std::string formatStationModelFile(const StationModelFit& fit, const std::string& stationName) {
@@ -332,6 +401,15 @@ std::string formatStationModelFile(const StationModelFit& fit, const std::string
   group("TMAX", "SDMX", *fit.model.tmax);
   group("TMIN", "SDMN", *fit.model.tmin);
   if (fit.model.radiation) group("RAD", "SDRAD", *fit.model.radiation);
+  if (fit.model.lowFrequency) {
+    const LowFrequency& lf = *fit.model.lowFrequency;
+    t += "# low-frequency variability: monthly AR(1) of Tmax, Tmin (C) and the wet-day amounts' factor\n";
+    std::snprintf(line, sizeof line, "LOWFREQ-AR1 %.4f %.4f %.4f\n", static_cast<double>(lf.persistence[0]),
+                  static_cast<double>(lf.persistence[1]), static_cast<double>(lf.persistence[2]));
+    t += line;
+    const char* keys[3] = {"LOWFREQ-TMAX", "LOWFREQ-TMIN", "LOWFREQ-PRCP"};
+    for (size_t k = 0; k < 3; ++k) row(keys[k], lf.stdDev[k]);
+  }
   t += "# residual correlations of Tmax, Tmin, radiation by season; LAG1 row i column j: i today, j yesterday\n";
   for (int s = 0; s < kModelSeasons; ++s) {
     const ResidualCorrelations& c = (*fit.model.correlations)[static_cast<size_t>(s)];

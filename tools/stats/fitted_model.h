@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/station_model.h"
+#include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
 
 namespace kova::stats {
@@ -41,6 +42,17 @@ StationModelFit fitStationModel(const ObservedSeries& series);
 
 // The file's text: the header, comments with the evidence, the entries.
 std::string formatStationModelFile(const StationModelFit& fit, const std::string& stationName);
+
+// The calibration adjusts TMX, TMN, SDMX and SDMN of the statistics file;
+// under a fitted model the daily draws take the model's moments instead, so
+// the adjustment is carried over to them: each month's wet and dry means
+// are shifted by the calibrated mean less the observed one, and the wet and
+// dry deviations scaled by the calibrated deviation over the observed one.
+StationModel calibratedModel(const StationModel& fitted, const MonthlySummary& observed,
+                             const MonthlySummary& calibrated);
+// The statistics with the observed temperatures, for the statistics file
+// that goes beside a calibrated model (the model carries the calibration).
+MonthlySummary withObservedTemperatures(MonthlySummary statistics, const MonthlySummary& observed);
 
 // The mean and first `harmonics` harmonics of twelve monthly values.
 std::array<double, 12> harmonicSmooth(const std::array<double, 12>& values, int harmonics);

@@ -12,6 +12,7 @@
 #include "tools/stats/calibration.h"
 #include "tools/stats/ensemble.h"
 #include "tools/stats/fitted_model.h"
+#include "tools/stats/low_frequency_fit.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/option_values.h"
 #include "tools/stats/series_options.h"
@@ -307,8 +308,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   StatisticsFileOptions statisticsOptions;
   std::string statistics = formatStatisticsFile(observed, *o.name);
   std::string stationModel;
+  std::optional<StationModelFit> fitted;
   if (o.fittedModel) {
-    const StationModelFit fit = fitStationModel(series);
+    fitted = fitStationModel(series);
+    const StationModelFit& fit = *fitted;
     stationModel = formatStationModelFile(fit, *o.name);
     out << "\nfitted station model: " << fit.years << " years;";
     for (const std::string& note : fit.notes) out << "\n  " << note;
@@ -323,8 +326,6 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
 
   if (o.calibrate) {
     const fs::path at = staging.path();
-    if (o.fittedModel)
-      writeFileAtomically(stationModelFileName((at / kStatisticsFileName).string()), stationModel);
     writeFileAtomically((at / kSiteFileName).string(), formatSiteFile(setup));
     writeFileAtomically((at / kWindFileName).string(), wind);
     const StationFiles files{(at / kSiteFileName).string(), (at / kStatisticsFileName).string(),
@@ -334,8 +335,22 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
                                      isoDate(observed.last) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM";
     const int years = o.calibrationYears;
     const Realization calibrationRealization{o.calibrationRealization, StreamFamily::kPcg32};
+    // Under a fitted model the calibration's temperatures go to the model
+    // (calibratedModel); the statistics file keeps the observed ones.
+    auto writeModel = [&](const StationModel& model) {
+      StationModelFit f = *fitted;
+      f.model = model;
+      stationModel = formatStationModelFile(f, *o.name);
+      writeFileAtomically(stationModelFileName(files.statistics), stationModel);
+    };
     auto simulate = [&](const MonthlySummary& s) {
-      writeFileAtomically(files.statistics, formatStatisticsFile(s, *o.name, statisticsOptions));
+      if (fitted) {
+        writeModel(calibratedModel(fitted->model, observed, s));
+        writeFileAtomically(files.statistics,
+                            formatStatisticsFile(withObservedTemperatures(s, observed), *o.name, statisticsOptions));
+      } else {
+        writeFileAtomically(files.statistics, formatStatisticsFile(s, *o.name, statisticsOptions));
+      }
       return simulateStation(files, years, calibrationRealization);
     };
     out << "\ncalibrating: " << years << " simulated years in every iteration, on realization "
@@ -380,6 +395,36 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(observed)))
         << spellLine("observed; after", observedSpells, meanSpellLengths(simulate(result.statistics)));
     statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);
+    if (fitted) {
+      const MonthlySummary kept = withObservedTemperatures(result.statistics, observed);
+      statistics = formatStatisticsFile(kept, *o.name, statisticsOptions);
+      StationModel model = calibratedModel(fitted->model, observed, result.statistics);
+      const YearToYearVariability variability = measureYearToYear(series);
+      if (variability.years >= kLowFrequencyYears) {
+        writeFileAtomically(files.statistics, statistics);
+        auto simulateModel = [&](const StationModel& m) {
+          writeModel(m);
+          return simulateStation(files, years, calibrationRealization);
+        };
+        out << "\nlow-frequency variability, fitted by simulation to what the daily model lacks ("
+            << variability.years << " complete years):\n";
+        const LowFrequencyFit lf = fitLowFrequency(model, variability, simulateModel);
+        for (const std::string& line : lf.lines) out << "  " << line << "\n";
+        model = lf.model;
+      } else {
+        const std::string warning = "low-frequency variability not fitted: the record has " +
+                                    std::to_string(variability.years) + " complete years, it needs " +
+                                    std::to_string(kLowFrequencyYears);
+        out << "\n" << warning << "\n";
+        err << "kova-stats: warning: " << warning << "\n";
+      }
+      writeModel(model);
+    }
+  } else if (fitted) {
+    const std::string warning = "low-frequency variability not fitted: it is measured by simulation, which "
+                                "--no-calibrate leaves out";
+    out << "\n" << warning << "\n";
+    err << "kova-stats: warning: " << warning << "\n";
   }
 
   std::vector<WorkingDirectoryFile> files = formatWorkingDirectory(setup, statistics, wind);
