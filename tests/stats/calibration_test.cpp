@@ -160,7 +160,7 @@ TEST(Calibration, IsDeterministic) {
   EXPECT_EQ(calibrate(), calibrate());
 }
 
-TEST(MeanSpellLengths, LeavesOutSpellsCutByGapsAndTheSeriesEnds) {
+TEST(MeanSpellLengths, FromTransitionsSkippingPairsWithAMissingDay) {
   auto series = [](const std::vector<std::optional<float>>& rain) {
     ObservedSeries s;
     Date d{2001, 1, 30};
@@ -173,17 +173,26 @@ TEST(MeanSpellLengths, LeavesOutSpellsCutByGapsAndTheSeriesEnds) {
     }
     return s;
   };
-  // dry, [wet wet], [dry dry dry], [wet], dry: the first and last are cut.
+  // D W W D D d W D: from a wet day W, W, D, D (three pairs, two ends);
+  // from a dry day W, D, D, W (four pairs, two ends).
   SpellLengths a = meanSpellLengths(series({0.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.05f, 3.0f, 0.0f}));
+  EXPECT_EQ(a.fromWet, 3);
   EXPECT_EQ(a.wetSpells, 2);
-  EXPECT_EQ(a.drySpells, 1);
+  EXPECT_EQ(a.fromDry, 4);
+  EXPECT_EQ(a.drySpells, 2);
   EXPECT_DOUBLE_EQ(a.wet, 1.5);
-  EXPECT_DOUBLE_EQ(a.dry, 3.0);
-  // A missing day breaks the spell it falls in: only [dry dry] after it counts.
+  EXPECT_DOUBLE_EQ(a.dry, 2.0);
+  // D W . W D D W: the two pairs that hold the missing day are skipped,
+  // and nothing else is lost.
   SpellLengths b = meanSpellLengths(series({0.0f, 1.0f, std::nullopt, 1.0f, 0.0f, 0.0f, 1.0f}));
-  EXPECT_EQ(b.wetSpells, 0);
-  EXPECT_EQ(b.drySpells, 1);
-  EXPECT_DOUBLE_EQ(b.dry, 2.0);
+  EXPECT_EQ(b.fromWet, 1);
+  EXPECT_EQ(b.wetSpells, 1);
+  EXPECT_DOUBLE_EQ(b.wet, 1.0);
+  EXPECT_EQ(b.fromDry, 3);
+  EXPECT_EQ(b.drySpells, 2);
+  EXPECT_DOUBLE_EQ(b.dry, 1.5);
+  // No wet day seen to end: no mean.
+  EXPECT_EQ(meanSpellLengths(series({1.0f, 1.0f})).wet, 0.0);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "records/calendar.h"
-#include "tools/stats/spells.h"
 
 namespace kova::stats {
 
@@ -332,20 +331,6 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
   result.converged =
       withinNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_);
   return result;
-}
-
-SpellLengths meanSpellLengths(const ObservedSeries& series) {
-  // The complete spells, as kova-stats compare counts them.
-  const SpellSet set = findSpells(series);
-  SpellLengths out;
-  long dryDays = 0, wetDays = 0;
-  for (const Spell& spell : set.spells) {
-    (spell.wet ? wetDays : dryDays) += spell.length;
-    ++(spell.wet ? out.wetSpells : out.drySpells);
-  }
-  out.dry = out.drySpells > 0 ? static_cast<double>(dryDays) / static_cast<double>(out.drySpells) : 0.0;
-  out.wet = out.wetSpells > 0 ? static_cast<double>(wetDays) / static_cast<double>(out.wetSpells) : 0.0;
-  return out;
 }
 
 std::string formatResidualTable(const std::vector<MonthResidual>& months) {

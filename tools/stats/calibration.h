@@ -8,6 +8,7 @@
 #include "records/realization.h"
 #include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
+#include "tools/stats/spells.h"  // meanSpellLengths, which init reports beside the calibration
 
 namespace kova::stats {
 
@@ -98,15 +99,6 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
 // Compares a generated series with the observed statistics month by month.
 std::vector<MonthResidual> compareWithObserved(const MonthlySummary& observed, const MonthlySummary& generated);
 ResidualSummary largestResiduals(const MonthlySummary& observed, const MonthlySummary& generated);
-
-// Mean length of wet and dry spells over a whole series: the complete
-// spells of findSpells (spells.h), running on across month and year ends;
-// spells cut by a missing day or the ends of the series are left out.
-struct SpellLengths {
-  double dry = 0, wet = 0;
-  long drySpells = 0, wetSpells = 0;
-};
-SpellLengths meanSpellLengths(const ObservedSeries& series);
 
 // The report's monthly table: observed, generated and the difference.
 std::string formatResidualTable(const std::vector<MonthResidual>& months);

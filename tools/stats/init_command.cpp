@@ -391,7 +391,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
       err << "kova-stats: warning: calibration: " << u << "\n";
     }
     const SpellLengths observedSpells = meanSpellLengths(series);
-    out << "\nmean spell lengths over the whole series:\n"
+    out << "\nmean spell lengths over the whole series, from the day-to-day transitions (1 / P(dry | wet),\n"
+           "1 / P(wet | dry); pairs with a missing day skipped): observed from "
+        << observedSpells.fromDry + observedSpells.fromWet << " pairs, " << observedSpells.drySpells
+        << " dry and " << observedSpells.wetSpells << " wet spells seen to end\n"
         << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(observed)))
         << spellLine("observed; after", observedSpells, meanSpellLengths(simulate(result.statistics)));
     statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);

@@ -36,8 +36,6 @@ std::vector<double> pooled(const std::array<std::vector<double>, 12>& byMonth) {
   return all;
 }
 
-std::vector<double> asDoubles(const std::vector<int>& values) { return {values.begin(), values.end()}; }
-
 KsComparison compareDistributions(const std::vector<double>& a, const std::vector<double>& b) {
   return {static_cast<long>(a.size()), static_cast<long>(b.size()), kolmogorovSmirnovTest(a, b)};
 }
@@ -76,17 +74,20 @@ ValidationResults validateSeries(const ObservedSeries& observed, const ObservedS
   v.generatedCalendar = calendarOf(generated);
 
   const SpellSet spellsA = findSpells(observed), spellsB = findSpells(generated);
-  v.observedSpellsLeftOut = spellsA.leftOut;
-  v.generatedSpellsLeftOut = spellsB.leftOut;
+  v.observedSpellsLeftOut = spellsA.unseenStarts;
+  v.generatedSpellsLeftOut = spellsB.unseenStarts;
+  v.observedSpellsCensored = spellsA.censored;
+  v.generatedSpellsCensored = spellsB.censored;
+  v.observedChain = meanSpellLengths(observed);
+  v.generatedChain = meanSpellLengths(generated);
   for (int wet = 0; wet <= 1; ++wet)
     for (int period = 0; period < kPeriods; ++period) {
-      std::vector<int> a = spellLengths(spellsA, wet == 1, period), b = spellLengths(spellsB, wet == 1, period);
       SpellComparison& c = v.spells[static_cast<size_t>(wet)][static_cast<size_t>(period)];
-      c.observed = describeSpells(a);
-      c.generated = describeSpells(b);
-      c.observedFrequency = spellFrequency(a);
-      c.generatedFrequency = spellFrequency(b);
-      c.ks = kolmogorovSmirnovTest(asDoubles(a), asDoubles(b));
+      c.observedLengths = spellDistribution(spellsA, wet == 1, period);
+      c.generatedLengths = spellDistribution(spellsB, wet == 1, period);
+      c.observed = summarizeSpells(c.observedLengths);
+      c.generated = summarizeSpells(c.generatedLengths);
+      c.ks = kolmogorovSmirnovTest(c.observedLengths, c.generatedLengths);
     }
 
   const DailySamples dailyA = dailySamples(observed), dailyB = dailySamples(generated);
