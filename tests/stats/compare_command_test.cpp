@@ -8,6 +8,7 @@
 
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
+#include "stats/stats_process.h"
 #include "stats/tool_run.h"
 
 namespace kova::stats {
@@ -157,6 +158,28 @@ TEST(StatsCompareValidation, WithoutFileOptionsWritesNoFile) {
   EXPECT_NE(one.out.find("wrote " + (dir.path() / "f.svg").string() + "\n"), std::string::npos) << one.out;
   EXPECT_FALSE(dir.exists("comparison.csv"));
 }
+
+#if !defined(KOVA_SANITIZED_BUILD)
+// 1000 generated years against themselves, 730,000 days, within 64 bytes
+// a day and a fixed 16 MB: the days themselves take 44 of them, so the
+// tests' samples must be floats taken a quantity at a time.
+TEST(StatsCompareValidation, AtMost64BytesADay) {
+  RunDirectory dir("stats-compare-memory");
+  dir.copyFrom(KOVA_EXAMPLES_DIR "/seattle");
+  std::vector<std::string> site = dir.lines("SEATTLE.SIT");
+  site[3] = "10002012   1   1   0   0   0   0";
+  dir.write("SEATTLE.SIT", site);
+  ASSERT_EQ(dir.run().exitStatus, 0);
+  const std::string dly = (dir.path() / "SEATTLE.DLY").string();
+  const long days = 2L * 365243L;
+  ProcessOptions options;
+  options.memoryHeadroom = 64L * days + (16L << 20);
+  ProcessRun r = runStatsProcess({"compare", dly, dly, "--report", (dir.path() / "report.txt").string()}, options);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.exists("report.txt"));
+}
+#endif
 
 }  // namespace
 }  // namespace kova::stats
