@@ -195,5 +195,63 @@ TEST(MeanSpellLengths, FromTransitionsSkippingPairsWithAMissingDay) {
   EXPECT_EQ(meanSpellLengths(series({1.0f, 1.0f})).wet, 0.0);
 }
 
+// A simulation that gives the observations back but for March maxima 1 C
+// too warm, whatever the statistics: the calibration cannot converge, and
+// says which month and quantity, by how much.
+TEST(Calibration, NotConvergedNamesEachMonthAndQuantity) {
+  const ObservedSeries series = markovStation();
+  const MonthlySummary observed = summarizeMonthly(series);
+  auto simulate = [&](const MonthlySummary&) {
+    ObservedSeries warm = series;
+    for (ObservedDay& d : warm.days)
+      if (d.date.month == 3 && d.tmax) *d.tmax = *d.tmax + 1.0f;
+    return warm;
+  };
+  CalibrationOptions options;
+  options.maxIterations = 3;
+  options.fullSteps = 1;
+  options.averagedIterations = 2;
+  const CalibrationResult r = calibrateStatistics(observed, observed, simulate, options, nullptr);
+  EXPECT_TRUE(r.averaged);
+  EXPECT_FALSE(r.converged);
+  ASSERT_EQ(r.notConverged.size(), 1u) << r.notConverged.front();
+  EXPECT_EQ(r.notConverged[0].substr(0, 11), "MAR TMX, C:") << r.notConverged[0];
+  EXPECT_NE(r.notConverged[0].find("off by 1.000 (allowed 0.050)"), std::string::npos) << r.notConverged[0];
+}
+
+TEST(ObservedStandardErrors, FromTheYearlyValuesOfEachMonth) {
+  // January 2001 and 2002: 10 and 20 wet days of 1 mm among 31, the rest
+  // dry; 2002 has five days without a value, which do not count.
+  ObservedSeries s;
+  for (int year : {2001, 2002})
+    for (int day = 1; day <= 31; ++day) {
+      ObservedDay d;
+      d.date = {year, 1, day};
+      if (year == 2002 && day > 26) {
+        s.days.push_back(d);
+        continue;
+      }
+      d.precipitation = day <= (year == 2001 ? 10 : 20) ? 1.0f : 0.0f;
+      s.days.push_back(d);
+    }
+  const ObservedErrors e = observedStandardErrors(s, 10);
+  const MonthError& jan = e.months[0];
+  EXPECT_EQ(jan.years, 2);
+  const double a = 10.0 / 31.0, b = 20.0 / 26.0;
+  EXPECT_NEAR(jan.wetFraction, (a + b) / 2.0, 1e-12);
+  // Two values: sd |a - b| / sqrt 2, standard error |a - b| / 2.
+  ASSERT_TRUE(jan.wetFractionError);
+  EXPECT_NEAR(*jan.wetFractionError, std::fabs(a - b) / 2.0, 1e-12);
+  // Totals 10 and 20 / 26 * 31 mm.
+  EXPECT_NEAR(jan.precipitation, (10.0 + 20.0 / 26.0 * 31.0) / 2.0, 1e-9);
+  EXPECT_NEAR(*jan.precipitationError, std::fabs(10.0 - 20.0 / 26.0 * 31.0) / 2.0, 1e-9);
+  EXPECT_EQ(e.months[1].years, 0);
+  // 2001-01-01 to 2002-01-31: 396 days.
+  EXPECT_NEAR(e.years, 396.0 / 365.2425, 1e-12);
+  // One year only: a mean and no error; too few values: no year.
+  EXPECT_FALSE(observedStandardErrors(s, 27).months[0].wetFractionError);
+  EXPECT_EQ(observedStandardErrors(s, 32).months[0].years, 0);
+}
+
 }  // namespace
 }  // namespace kova::stats
