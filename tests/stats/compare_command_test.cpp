@@ -166,9 +166,10 @@ TEST(StatsCompareValidation, WithoutFileOptionsWritesNoFile) {
 TEST(StatsCompareValidation, AtMost64BytesADay) {
   RunDirectory dir("stats-compare-memory");
   dir.copyFrom(KOVA_EXAMPLES_DIR "/seattle");
-  std::vector<std::string> site = dir.lines("SEATTLE.SIT");
+  std::vector<std::string> site = dir.lines("STATION.SIT");
+  ASSERT_GE(site.size(), 4u);
   site[3] = "10002012   1   1   0   0   0   0";
-  dir.write("SEATTLE.SIT", site);
+  dir.write("STATION.SIT", site);
   ASSERT_EQ(dir.run().exitStatus, 0);
   const std::string dly = (dir.path() / "SEATTLE.DLY").string();
   const long days = 2L * 365243L;
