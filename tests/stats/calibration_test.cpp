@@ -160,7 +160,7 @@ TEST(Calibration, IsDeterministic) {
   EXPECT_EQ(calibrate(), calibrate());
 }
 
-TEST(MeanSpellLengths, LeavesOutSpellsCutByGapsAndTheSeriesEnds) {
+TEST(MeanSpellLengths, FromTransitionsSkippingPairsWithAMissingDay) {
   auto series = [](const std::vector<std::optional<float>>& rain) {
     ObservedSeries s;
     Date d{2001, 1, 30};
@@ -173,17 +173,84 @@ TEST(MeanSpellLengths, LeavesOutSpellsCutByGapsAndTheSeriesEnds) {
     }
     return s;
   };
-  // dry, [wet wet], [dry dry dry], [wet], dry: the first and last are cut.
+  // D W W D D d W D: from a wet day W, W, D, D (three pairs, two ends);
+  // from a dry day W, D, D, W (four pairs, two ends).
   SpellLengths a = meanSpellLengths(series({0.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.05f, 3.0f, 0.0f}));
+  EXPECT_EQ(a.fromWet, 3);
   EXPECT_EQ(a.wetSpells, 2);
-  EXPECT_EQ(a.drySpells, 1);
+  EXPECT_EQ(a.fromDry, 4);
+  EXPECT_EQ(a.drySpells, 2);
   EXPECT_DOUBLE_EQ(a.wet, 1.5);
-  EXPECT_DOUBLE_EQ(a.dry, 3.0);
-  // A missing day breaks the spell it falls in: only [dry dry] after it counts.
+  EXPECT_DOUBLE_EQ(a.dry, 2.0);
+  // D W . W D D W: the two pairs that hold the missing day are skipped,
+  // and nothing else is lost.
   SpellLengths b = meanSpellLengths(series({0.0f, 1.0f, std::nullopt, 1.0f, 0.0f, 0.0f, 1.0f}));
-  EXPECT_EQ(b.wetSpells, 0);
-  EXPECT_EQ(b.drySpells, 1);
-  EXPECT_DOUBLE_EQ(b.dry, 2.0);
+  EXPECT_EQ(b.fromWet, 1);
+  EXPECT_EQ(b.wetSpells, 1);
+  EXPECT_DOUBLE_EQ(b.wet, 1.0);
+  EXPECT_EQ(b.fromDry, 3);
+  EXPECT_EQ(b.drySpells, 2);
+  EXPECT_DOUBLE_EQ(b.dry, 1.5);
+  // No wet day seen to end: no mean.
+  EXPECT_EQ(meanSpellLengths(series({1.0f, 1.0f})).wet, 0.0);
+}
+
+// A simulation that gives the observations back but for March maxima 1 C
+// too warm, whatever the statistics: the calibration cannot converge, and
+// says which month and quantity, by how much.
+TEST(Calibration, NotConvergedNamesEachMonthAndQuantity) {
+  const ObservedSeries series = markovStation();
+  const MonthlySummary observed = summarizeMonthly(series);
+  auto simulate = [&](const MonthlySummary&) {
+    ObservedSeries warm = series;
+    for (ObservedDay& d : warm.days)
+      if (d.date.month == 3 && d.tmax) *d.tmax = *d.tmax + 1.0f;
+    return warm;
+  };
+  CalibrationOptions options;
+  options.maxIterations = 3;
+  options.fullSteps = 1;
+  options.averagedIterations = 2;
+  const CalibrationResult r = calibrateStatistics(observed, observed, simulate, options, nullptr);
+  EXPECT_TRUE(r.averaged);
+  EXPECT_FALSE(r.converged);
+  ASSERT_EQ(r.notConverged.size(), 1u) << r.notConverged.front();
+  EXPECT_EQ(r.notConverged[0].substr(0, 11), "MAR TMX, C:") << r.notConverged[0];
+  EXPECT_NE(r.notConverged[0].find("off by 1.000 (allowed 0.050)"), std::string::npos) << r.notConverged[0];
+}
+
+TEST(ObservedStandardErrors, FromTheYearlyValuesOfEachMonth) {
+  // January 2001 and 2002: 10 and 20 wet days of 1 mm among 31, the rest
+  // dry; 2002 has five days without a value, which do not count.
+  ObservedSeries s;
+  for (int year : {2001, 2002})
+    for (int day = 1; day <= 31; ++day) {
+      ObservedDay d;
+      d.date = {year, 1, day};
+      if (year == 2002 && day > 26) {
+        s.days.push_back(d);
+        continue;
+      }
+      d.precipitation = day <= (year == 2001 ? 10 : 20) ? 1.0f : 0.0f;
+      s.days.push_back(d);
+    }
+  const ObservedErrors e = observedStandardErrors(s, 10);
+  const MonthError& jan = e.months[0];
+  EXPECT_EQ(jan.years, 2);
+  const double a = 10.0 / 31.0, b = 20.0 / 26.0;
+  EXPECT_NEAR(jan.wetFraction, (a + b) / 2.0, 1e-12);
+  // Two values: sd |a - b| / sqrt 2, standard error |a - b| / 2.
+  ASSERT_TRUE(jan.wetFractionError);
+  EXPECT_NEAR(*jan.wetFractionError, std::fabs(a - b) / 2.0, 1e-12);
+  // Totals 10 and 20 / 26 * 31 mm.
+  EXPECT_NEAR(jan.precipitation, (10.0 + 20.0 / 26.0 * 31.0) / 2.0, 1e-9);
+  EXPECT_NEAR(*jan.precipitationError, std::fabs(10.0 - 20.0 / 26.0 * 31.0) / 2.0, 1e-9);
+  EXPECT_EQ(e.months[1].years, 0);
+  // 2001-01-01 to 2002-01-31: 396 days.
+  EXPECT_NEAR(e.years, 396.0 / 365.2425, 1e-12);
+  // One year only: a mean and no error; too few values: no year.
+  EXPECT_FALSE(observedStandardErrors(s, 27).months[0].wetFractionError);
+  EXPECT_EQ(observedStandardErrors(s, 32).months[0].years, 0);
 }
 
 }  // namespace

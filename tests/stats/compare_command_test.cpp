@@ -8,6 +8,7 @@
 
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
+#include "stats/stats_process.h"
 #include "stats/tool_run.h"
 
 namespace kova::stats {
@@ -46,10 +47,12 @@ TEST(StatsCompareValidation, ReportCsvAndFigureFiles) {
                               "MEANS AND VARIANCES", "INTER-ANNUAL VARIABILITY OF PRECIPITATION",
                               "ANNUAL MAXIMA OF DAILY PRECIPITATION"})
     EXPECT_NE(report.find(section), std::string::npos) << section;
-  // W D W D W D W D W D: the first and last spells are cut by the ends of
-  // the series; four complete one-day spells of each kind remain. The
+  // W D W D W D W D W D: the first spell may have begun before the series
+  // (left out) and the last is censored by its end; four complete one-day
+  // wet spells remain, and five dry ones, one of them censored. The
   // generated series is a single dry spell, left out.
-  EXPECT_NE(report.find("left out: observed 2,\ngenerated 1."), std::string::npos) << report;
+  EXPECT_NE(report.find("long as it was seen (observed 1, generated 0)"), std::string::npos) << report;
+  EXPECT_NE(report.find("out: observed 1, generated 1."), std::string::npos) << report;
   EXPECT_NE(report.find("\nYR               4    1.00    0.00       1         0\n"), std::string::npos) << report;
 
   std::vector<std::string> rows = dir.lines("tables.csv");
@@ -57,6 +60,10 @@ TEST(StatsCompareValidation, ReportCsvAndFigureFiles) {
   EXPECT_EQ(rows[0], "table,quantity,period,observed,generated,difference,statistic,p_value");
   auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
   EXPECT_TRUE(has("spells,wet_count,YR,4.0000,0.0000,-4.0000,,"));
+  EXPECT_TRUE(has("spells,dry_count,YR,5.0000,0.0000,-5.0000,,"));
+  EXPECT_TRUE(has("spells,dry_censored,YR,1.0000,0.0000,-1.0000,,"));
+  // Four wet days followed by a dry one, in four ends.
+  EXPECT_TRUE(has("spells,wet_chain_mean,YR,1.0000,,,,"));
   EXPECT_TRUE(has("spells,wet_mean,YR,1.0000,,,,"));
   EXPECT_TRUE(has("spells,dry_longest,DJF,1.0000,,,,"));
   EXPECT_TRUE(has("spell_frequency,wet_1,YR,100.0000,,,,"));
@@ -151,6 +158,29 @@ TEST(StatsCompareValidation, WithoutFileOptionsWritesNoFile) {
   EXPECT_NE(one.out.find("wrote " + (dir.path() / "f.svg").string() + "\n"), std::string::npos) << one.out;
   EXPECT_FALSE(dir.exists("comparison.csv"));
 }
+
+#if !defined(KOVA_SANITIZED_BUILD)
+// 1000 generated years against themselves, 730,000 days, within 64 bytes
+// a day and a fixed 16 MB: the days themselves take 44 of them, so the
+// tests' samples must be floats taken a quantity at a time.
+TEST(StatsCompareValidation, AtMost64BytesADay) {
+  RunDirectory dir("stats-compare-memory");
+  dir.copyFrom(KOVA_EXAMPLES_DIR "/seattle");
+  std::vector<std::string> site = dir.lines("STATION.SIT");
+  ASSERT_GE(site.size(), 4u);
+  site[3] = "10002012   1   1   0   0   0   0";
+  dir.write("STATION.SIT", site);
+  ASSERT_EQ(dir.run().exitStatus, 0);
+  const std::string dly = (dir.path() / "SEATTLE.DLY").string();
+  const long days = 2L * 365243L;
+  ProcessOptions options;
+  options.memoryHeadroom = 64L * days + (16L << 20);
+  ProcessRun r = runStatsProcess({"compare", dly, dly, "--report", (dir.path() / "report.txt").string()}, options);
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.exists("report.txt"));
+}
+#endif
 
 }  // namespace
 }  // namespace kova::stats

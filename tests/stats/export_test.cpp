@@ -12,6 +12,7 @@
 #include "tools/stats/command_line.h"
 #include "tools/stats/netcdf_writer.h"
 #include "tools/stats/stats_error.h"
+#include "stats/stats_process.h"
 #include "stats/tool_run.h"
 
 #ifdef KOVA_HAVE_NETCDF
@@ -128,6 +129,33 @@ TEST(ExportCsv, OneRowPerDayWithTheDlyValuesAndLfLineEnds) {
   }
 }
 
+#if !defined(KOVA_SANITIZED_BUILD)
+// Every writer reads the .DLY a record at a time: 400 years (146,000 days,
+// 70 MB as whole-series vectors) export within a memory limit of a third
+// of that, and give the bytes an export without a limit gives.
+TEST(ExportMemory, ALongSeriesExportsInConstantMemory) {
+  RunDirectory dir("export-memory");
+  runSeattle(dir, "LONG", 400, 1, 1);
+  std::vector<std::string> formats = {"--csv", "--apsim"};
+  if (netcdfSupported()) formats.push_back("--netcdf");
+  for (const std::string& format : formats) {
+    SCOPED_TRACE(format);
+    const std::string limited = (dir.path() / "limited").string(), free = (dir.path() / "free").string();
+    ProcessOptions options;
+    options.memoryHeadroom = 24L << 20;
+    ProcessRun r = runStatsProcess({"export", (dir.path() / "LONG.DLY").string(), format, limited}, options);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+    ASSERT_EQ(r.status, 0) << r.err;
+    ToolRun unlimited = stats({"export", (dir.path() / "LONG.DLY").string(), format, free});
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    if (format != "--netcdf") {  // netCDF's history attribute names the file
+      EXPECT_EQ(dir.read("limited"), dir.read("free"));
+    }
+    EXPECT_GT(std::filesystem::file_size(limited), 146000u * 30u);
+  }
+}
+#endif
+
 TEST(ExportApsim, MetFileWithTheDlyValuesAndTheMonthlyTemperatureSummary) {
   RunDirectory dir("export-apsim");
   runSeattle(dir, "FARM", 2, 1, 1);
@@ -182,7 +210,7 @@ TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory dir("export-site");
   runSeattle(dir, "LATE", 1, 2, 1);  // starts in February: no trailer
   ExportStation s = readExportStation((dir.path() / "LATE.DLY").string());
-  EXPECT_FALSE(s.daily.trailer.has_value());
+  EXPECT_FALSE(s.hasTrailer);
   EXPECT_EQ(s.name, "LATE");
   EXPECT_FLOAT_EQ(s.latitude, 47.44f);
   EXPECT_FLOAT_EQ(s.longitude, -122.31f);

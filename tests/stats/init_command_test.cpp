@@ -11,6 +11,7 @@
 #include "inputs/monthly_statistics.h"
 #include "support/run_directory.h"
 #include "tools/stats/command_line.h"
+#include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
 #include "stats/tool_run.h"
 
@@ -255,6 +256,26 @@ TEST(StatsInit, CreatesANewDirectoryOrFillsAnEmptyOne) {
   }
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"empty", "new", "obs.csv"}));
   EXPECT_EQ(filesIn(dir.path() / "new"), (std::vector<std::string>{"station"}));
+}
+
+// A record shorter than 20 years warns, with the standard errors of the
+// monthly wet-day fraction and precipitation from their yearly values.
+TEST(StatsInit, AShortRecordWarnsWithTheStandardErrorsOfItsStatistics) {
+  RunDirectory dir("init-short");
+  writeObservations(dir, "obs.csv");
+  std::vector<std::string> arguments =
+      initArguments((dir.path() / "station").string(), (dir.path() / "obs.csv").string());
+  arguments.push_back("--no-calibrate");
+  ToolRun r = run(arguments);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("obs.csv: the record covers 2.0 years, fewer than 20"), std::string::npos) << r.err;
+  // January: every third day wet, 11 of 31 days in 2003 and 10 in 2004.
+  const double a = 11.0 / 31.0, b = 10.0 / 31.0;
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "JAN: wet-day fraction %.3f +- %.3f, precipitation", (a + b) / 2.0,
+                std::fabs(a - b) / 2.0);
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  for (int m = 1; m <= 12; ++m) EXPECT_NE(r.err.find(std::string(monthName(m)) + ": wet-day fraction"), std::string::npos);
 }
 
 }  // namespace

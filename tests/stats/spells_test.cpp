@@ -33,50 +33,93 @@ struct SpellCase {
   const char* what;
   Date first;
   std::string days;
-  std::vector<Spell> expected;
-  int leftOut;
+  std::vector<Spell> expected;  // in order; censored ones marked
+  int unseenStarts;
 };
 
 class FindSpells : public ::testing::TestWithParam<SpellCase> {};
 
-TEST_P(FindSpells, CompleteSpellsOnly) {
+TEST_P(FindSpells, SpellsWhoseFirstDayIsSeen) {
   const SpellCase& c = GetParam();
   SpellSet set = findSpells(series(c.first, c.days));
   ASSERT_EQ(set.spells.size(), c.expected.size()) << c.what;
+  int censored = 0;
   for (size_t i = 0; i < c.expected.size(); ++i) {
     EXPECT_EQ(set.spells[i].start, c.expected[i].start) << c.what << " spell " << i;
     EXPECT_EQ(set.spells[i].length, c.expected[i].length) << c.what << " spell " << i;
     EXPECT_EQ(set.spells[i].wet, c.expected[i].wet) << c.what << " spell " << i;
+    EXPECT_EQ(set.spells[i].censored, c.expected[i].censored) << c.what << " spell " << i;
+    censored += c.expected[i].censored ? 1 : 0;
   }
-  EXPECT_EQ(set.leftOut, c.leftOut) << c.what;
+  EXPECT_EQ(set.censored, censored) << c.what;
+  EXPECT_EQ(set.unseenStarts, c.unseenStarts) << c.what;
 }
+
+constexpr bool kCut = true;
 
 INSTANTIATE_TEST_SUITE_P(
     HandMadeSeries, FindSpells,
     ::testing::Values(
-        // The first and last spells may reach beyond the series: left out.
-        SpellCase{"ends", {2001, 1, 1}, "DWWDDDW", {{{2001, 1, 2}, 2, true}, {{2001, 1, 4}, 3, false}}, 2},
+        // The first spell may have begun before the series: left out. The
+        // last may go on after it: censored.
+        SpellCase{"ends",
+                  {2001, 1, 1},
+                  "DWWDDDW",
+                  {{{2001, 1, 2}, 2, true}, {{2001, 1, 4}, 3, false}, {{2001, 1, 7}, 1, true, kCut}},
+                  1},
         SpellCase{"one spell only", {2001, 1, 1}, "WWWW", {}, 1},
         SpellCase{"empty", {2001, 1, 1}, "", {}, 0},
         // A spell runs on across the year end.
-        SpellCase{"year end", {2001, 12, 30}, "DWWWD", {{{2001, 12, 31}, 3, true}}, 2},
+        SpellCase{"year end",
+                  {2001, 12, 30},
+                  "DWWWD",
+                  {{{2001, 12, 31}, 3, true}, {{2002, 1, 3}, 1, false, kCut}},
+                  1},
         // And across the end of February in a leap year.
-        SpellCase{"leap day", {2004, 2, 27}, "WDDDW", {{{2004, 2, 28}, 3, false}}, 2},
-        // A day without a value ends the spell before it and starts the next
-        // one unknown: both are left out.
+        SpellCase{"leap day",
+                  {2004, 2, 27},
+                  "WDDDW",
+                  {{{2004, 2, 28}, 3, false}, {{2004, 3, 2}, 1, true, kCut}},
+                  1},
+        // A day without a value cuts the spell before it (censored: it
+        // lasted at least the day seen) and hides the first day of the next.
         SpellCase{"missing value",
                   {2001, 1, 1},
                   "DWDW.WDWD",
-                  {{{2001, 1, 2}, 1, true}, {{2001, 1, 3}, 1, false}, {{2001, 1, 7}, 1, false}, {{2001, 1, 8}, 1, true}},
-                  4},
-        // An absent date breaks spells the same way.
-        SpellCase{"absent date", {2001, 1, 1}, "DWD_DWD", {{{2001, 1, 2}, 1, true}, {{2001, 1, 6}, 1, true}}, 4},
+                  {{{2001, 1, 2}, 1, true},
+                   {{2001, 1, 3}, 1, false},
+                   {{2001, 1, 4}, 1, true, kCut},
+                   {{2001, 1, 7}, 1, false},
+                   {{2001, 1, 8}, 1, true},
+                   {{2001, 1, 9}, 1, false, kCut}},
+                  2},
+        // An absent date cuts spells the same way.
+        SpellCase{"absent date",
+                  {2001, 1, 1},
+                  "DWD_DWD",
+                  {{{2001, 1, 2}, 1, true},
+                   {{2001, 1, 3}, 1, false, kCut},
+                   {{2001, 1, 6}, 1, true},
+                   {{2001, 1, 7}, 1, false, kCut}},
+                  2},
         // Wet from 0.1 mm on, the generator's threshold.
-        SpellCase{"threshold", {2001, 1, 1}, "DwdDw", {{{2001, 1, 2}, 1, true}, {{2001, 1, 3}, 2, false}}, 2},
-        SpellCase{"missing days together", {2001, 1, 1}, "WD..DW", {}, 4},
+        SpellCase{"threshold",
+                  {2001, 1, 1},
+                  "DwdDw",
+                  {{{2001, 1, 2}, 1, true}, {{2001, 1, 3}, 2, false}, {{2001, 1, 5}, 1, true, kCut}},
+                  1},
+        SpellCase{"missing days together",
+                  {2001, 1, 1},
+                  "WD..DW",
+                  {{{2001, 1, 2}, 1, false, kCut}, {{2001, 1, 6}, 1, true, kCut}},
+                  2},
         // Without 29 February in a leap year (a run with leap years ignored),
         // 1 March follows 28 February.
-        SpellCase{"no leap days", {2004, 2, 26}, "DWW_WD", {{{2004, 2, 27}, 3, true}}, 2}),
+        SpellCase{"no leap days",
+                  {2004, 2, 26},
+                  "DWW_WD",
+                  {{{2004, 2, 27}, 3, true}, {{2004, 3, 2}, 1, false, kCut}},
+                  1}),
     [](const ::testing::TestParamInfo<SpellCase>& info) {
       std::string name = info.param.what;
       for (char& c : name)
@@ -98,13 +141,18 @@ TEST(FindSpellsCalendar, AbsentLeapDayIsAGapWhenAnotherIsPresent) {
   }
   EXPECT_EQ(calendarOf(s), SeriesCalendar::kGregorian);
   SpellSet set = findSpells(s);
-  ASSERT_EQ(set.spells.size(), 2u);
+  ASSERT_EQ(set.spells.size(), 4u);
   EXPECT_EQ(set.spells[0].start, (Date{2004, 2, 27}));
   EXPECT_EQ(set.spells[0].length, 4);
   // 2004-03-02 to 2008-02-26: 1461 days to 2008-03-02, less five, plus one.
   EXPECT_EQ(set.spells[1].length, 1457);
-  // The first and last days, and the two wet pieces around the gap.
-  EXPECT_EQ(set.leftOut, 4);
+  EXPECT_FALSE(set.spells[1].censored);
+  // The wet piece before the gap (27 and 28 February) and the last day.
+  EXPECT_EQ(set.spells[2].length, 2);
+  EXPECT_TRUE(set.spells[2].censored);
+  EXPECT_TRUE(set.spells[3].censored);
+  // The first day, and the wet piece after the gap.
+  EXPECT_EQ(set.unseenStarts, 2);
 }
 
 TEST(FindSpellsCalendar, CalendarOfTheSeries) {
@@ -159,6 +207,59 @@ TEST(SpellStatisticsTest, MeanDeviationLongestAndFrequency) {
   EXPECT_EQ(describeSpells({}).count, 0);
 
   EXPECT_EQ(spellFrequency({2, 1, 2, 7, 2}), (std::map<int, long>{{1, 1}, {2, 3}, {7, 1}}));
+}
+
+
+// Wet spells of 1, 2, 2 and 3 days, and two cut after 2 and 4 days seen.
+SpellSet handSet() {
+  SpellSet set;
+  for (int length : {1, 2, 2, 3}) set.spells.push_back({{2001, 1, 1}, length, true, false});
+  for (int length : {2, 4}) set.spells.push_back({{2001, 1, 1}, length, true, true});
+  set.censored = 2;
+  return set;
+}
+
+TEST(KaplanMeier, CensoredSpellsAreAtRiskBelowTheirSeenLength) {
+  const SpellDistribution d = spellDistribution(handSet(), true, kWholeYear);
+  EXPECT_EQ(d.spells, 6);
+  EXPECT_EQ(d.censored, 2);
+  // Length 1: 1 of 6 ends. Length 2: the spell seen 2 days may end there or
+  // later, so 2 of 4 end. Length 3: 1 of 2. The spell seen 4 days is left:
+  // its probability is put at 4, the least it lasted.
+  ASSERT_EQ(d.longest(), 4);
+  EXPECT_DOUBLE_EQ(d.probability[1], 1.0 / 6.0);
+  EXPECT_DOUBLE_EQ(d.probability[2], 5.0 / 12.0);
+  EXPECT_DOUBLE_EQ(d.probability[3], 5.0 / 24.0);
+  EXPECT_DOUBLE_EQ(d.probability[4], 5.0 / 24.0);
+  EXPECT_DOUBLE_EQ(d.atLeast(3), 10.0 / 24.0);
+  const SpellStatistics st = summarizeSpells(d);
+  EXPECT_DOUBLE_EQ(st.mean, 59.0 / 24.0);
+  EXPECT_EQ(st.censored, 2);
+  EXPECT_EQ(st.longest, 4);
+  // Only the complete spells count as lengths; dry and other seasons are empty.
+  EXPECT_EQ(spellLengths(handSet(), true, kWholeYear), (std::vector<int>{1, 2, 2, 3}));
+  EXPECT_EQ(spellDistribution(handSet(), false, kWholeYear).spells, 0);
+  EXPECT_EQ(summarizeSpells(spellDistribution(handSet(), true, 2)).count, 0);
+}
+
+TEST(KaplanMeier, WithoutCensoringTheSampleItself) {
+  SpellSet set;
+  for (int length : {1, 2, 3, 6}) set.spells.push_back({{2001, 1, 1}, length, true, false});
+  SpellSet other;
+  for (int length : {1, 1, 4}) other.spells.push_back({{2001, 1, 1}, length, true, false});
+  const SpellDistribution a = spellDistribution(set, true, kWholeYear), b = spellDistribution(other, true, kWholeYear);
+  const SpellStatistics km = summarizeSpells(a), plain = describeSpells({1, 2, 3, 6});
+  EXPECT_DOUBLE_EQ(km.mean, plain.mean);
+  EXPECT_NEAR(*km.standardDeviation, *plain.standardDeviation, 1e-12);
+  EXPECT_EQ(km.longest, plain.longest);
+  const std::optional<TestResult> ks = kolmogorovSmirnovTest(a, b);
+  const std::optional<TestResult> direct = kolmogorovSmirnovTest(std::vector<double>{1, 2, 3, 6}, {1, 1, 4});
+  ASSERT_TRUE(ks && direct);
+  EXPECT_DOUBLE_EQ(ks->statistic, direct->statistic);
+  EXPECT_DOUBLE_EQ(ks->pValue, direct->pValue);
+  // Only censored spells: nothing to test.
+  EXPECT_FALSE(kolmogorovSmirnovTest(a, spellDistribution(SpellSet{{{{2001, 1, 1}, 3, true, true}}, 1, 0}, true,
+                                                          kWholeYear)));
 }
 
 }  // namespace

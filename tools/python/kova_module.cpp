@@ -151,7 +151,7 @@ DailyStation stationOf(const std::string& path, const kova::stats::DailyOutput& 
             rounded(*t->longitude, 100.0), rounded(*t->elevation, 10.0)};
   }
   try {
-    kova::stats::ExportStation e = kova::stats::readExportStation(path);
+    kova::stats::ExportStation e = kova::stats::scanExportStation(path);  // the position only
     return {true, e.name, e.positionSource, rounded(e.latitude, 100.0), rounded(e.longitude, 100.0),
             rounded(e.elevation, 10.0)};
   } catch (const kova::stats::StatsError&) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "records/calendar.h"
-#include "tools/stats/spells.h"
 
 namespace kova::stats {
 
@@ -261,30 +260,41 @@ SamplingErrors samplingErrors(const ObservedSeries& series, const MonthlySummary
   return e;
 }
 
-// Whether every residual is within its tolerance or within two standard
-// errors of the simulation, whichever is wider: nothing a further step could
-// tell from the simulation's own noise.
-bool withinNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
-                 const CalibrationOptions& o, const std::array<bool, 12>& constrained) {
+// The residuals outside their tolerance and outside two standard errors of
+// the simulation, whichever is wider: what a further step could still tell
+// from the simulation's own noise. One line per month and quantity.
+std::vector<std::string> outsideNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
+                                      const CalibrationOptions& o, const std::array<bool, 12>& constrained) {
+  std::vector<std::string> out;
   for (int m = 1; m <= 12; ++m) {
     const size_t k = static_cast<size_t>(m - 1);
-    auto near = [](const MonthlyField& a, const MonthlyField& b, int month, double allowed) {
-      return !(a[month] && b[month]) ||
-             std::fabs(static_cast<double>(*b[month]) - static_cast<double>(*a[month])) <= allowed;
+    auto check = [&](const MonthlyField& a, const MonthlyField& b, const char* what, double allowed, int decimals) {
+      if (!(a[m] && b[m])) return;
+      const double observed = static_cast<double>(*a[m]), generated = static_cast<double>(*b[m]);
+      if (std::fabs(generated - observed) <= allowed) return;
+      char text[200];
+      std::snprintf(text, sizeof text, "%s %s: generated %.*f against %.*f observed, off by %.*f (allowed %.*f)",
+                    monthName(m), what, decimals, generated, decimals, observed, decimals + 1, generated - observed,
+                    decimals + 1, allowed);
+      out.push_back(text);
     };
-    if (!near(obs.DAYP, gen.DAYP, m,
-              std::max(o.relativeTolerance * static_cast<double>(obs.DAYP[m].value_or(0.0f)), 2.0 * e.wetDays[k])))
-      return false;
-    if (!near(obs.PRCP, gen.PRCP, m,
-              std::max(o.relativeTolerance * static_cast<double>(obs.PRCP[m].value_or(0.0f)),
-                       2.0 * e.precipitation[k])))
-      return false;
-    if (!constrained[k] && !near(obs.PWW, gen.PWW, m, std::max(o.probabilityTolerance, 2.0 * e.pww[k])))
-      return false;
-    for (auto field : {&MonthlySummary::TMX, &MonthlySummary::TMN, &MonthlySummary::SDMX, &MonthlySummary::SDMN})
-      if (!near(obs.*field, gen.*field, m, o.temperatureTolerance)) return false;
+    check(obs.DAYP, gen.DAYP, "wet days",
+          std::max(o.relativeTolerance * static_cast<double>(obs.DAYP[m].value_or(0.0f)), 2.0 * e.wetDays[k]), 2);
+    check(obs.PRCP, gen.PRCP, "precipitation, mm",
+          std::max(o.relativeTolerance * static_cast<double>(obs.PRCP[m].value_or(0.0f)), 2.0 * e.precipitation[k]),
+          1);
+    if (!constrained[k]) check(obs.PWW, gen.PWW, "PW/W", std::max(o.probabilityTolerance, 2.0 * e.pww[k]), 3);
+    check(obs.TMX, gen.TMX, "TMX, C", o.temperatureTolerance, 2);
+    check(obs.TMN, gen.TMN, "TMN, C", o.temperatureTolerance, 2);
+    check(obs.SDMX, gen.SDMX, "SDMX, C", o.temperatureTolerance, 2);
+    check(obs.SDMN, gen.SDMN, "SDMN, C", o.temperatureTolerance, 2);
   }
-  return true;
+  return out;
+}
+
+bool withinNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
+                 const CalibrationOptions& o, const std::array<bool, 12>& constrained) {
+  return outsideNoise(obs, gen, e, o, constrained).empty();
 }
 
 }  // namespace
@@ -329,22 +339,62 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
   result.after = compareWithObserved(observed, generated);
   result.final = largestResiduals(observed, generated);
   result.averaged = true;
-  result.converged =
-      withinNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_);
+  result.notConverged =
+      outsideNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_);
+  result.converged = result.notConverged.empty();
   return result;
 }
 
-SpellLengths meanSpellLengths(const ObservedSeries& series) {
-  // The complete spells, as kova-stats compare counts them.
-  const SpellSet set = findSpells(series);
-  SpellLengths out;
-  long dryDays = 0, wetDays = 0;
-  for (const Spell& spell : set.spells) {
-    (spell.wet ? wetDays : dryDays) += spell.length;
-    ++(spell.wet ? out.wetSpells : out.drySpells);
+ObservedErrors observedStandardErrors(const ObservedSeries& series, int minimumValues) {
+  ObservedErrors out;
+  std::array<double, 12> n{}, sumF{}, sumF2{}, sumP{}, sumP2{};
+  size_t i = 0;
+  while (i < series.days.size()) {
+    const Date first = series.days[i].date;
+    long values = 0, wet = 0;
+    double total = 0.0;
+    for (; i < series.days.size() && series.days[i].date.year == first.year &&
+           series.days[i].date.month == first.month;
+         ++i) {
+      const MaybeFloat& p = series.days[i].precipitation;
+      if (!p) continue;
+      ++values;
+      total += static_cast<double>(*p);
+      wet += *p >= kWetDayThreshold ? 1 : 0;
+    }
+    if (values < minimumValues || values == 0) continue;
+    // The month-year's wet-day fraction and mean daily amount over its
+    // observed days, the total scaled to the month's length.
+    const size_t m = static_cast<size_t>(first.month - 1);
+    const double fraction = static_cast<double>(wet) / static_cast<double>(values);
+    const double precipitation = total / static_cast<double>(values) * daysInMonth(first.year, first.month);
+    n[m] += 1.0;
+    sumF[m] += fraction;
+    sumF2[m] += fraction * fraction;
+    sumP[m] += precipitation;
+    sumP2[m] += precipitation * precipitation;
   }
-  out.dry = out.drySpells > 0 ? static_cast<double>(dryDays) / static_cast<double>(out.drySpells) : 0.0;
-  out.wet = out.wetSpells > 0 ? static_cast<double>(wetDays) / static_cast<double>(out.wetSpells) : 0.0;
+  for (size_t m = 0; m < 12; ++m) {
+    MonthError& e = out.months[m];
+    e.years = static_cast<int>(n[m]);
+    if (n[m] < 1.0) continue;
+    e.wetFraction = sumF[m] / n[m];
+    e.precipitation = sumP[m] / n[m];
+    if (n[m] < 2.0) continue;
+    auto standardError = [&](double sum, double sum2) {
+      return std::sqrt(std::max(0.0, (sum2 - sum * sum / n[m]) / (n[m] - 1.0)) / n[m]);
+    };
+    e.wetFractionError = standardError(sumF[m], sumF2[m]);
+    e.precipitationError = standardError(sumP[m], sumP2[m]);
+  }
+  if (!series.days.empty()) {
+    const Date& a = series.days.front().date;
+    const Date& b = series.days.back().date;
+    // Whole days from the first to the last, over the mean year.
+    long span = 0;
+    for (Date d = a; d < b; d = nextDate(d)) ++span;
+    out.years = static_cast<double>(span + 1) / 365.2425;
+  }
   return out;
 }
 

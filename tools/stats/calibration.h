@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "records/realization.h"
 #include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
+#include "tools/stats/spells.h"  // meanSpellLengths, which init reports beside the calibration
 
 namespace kova::stats {
 
@@ -75,6 +78,9 @@ struct CalibrationResult {
   // Months whose PW/W would have to pass the largest probability, and what
   // the model gives them instead.
   std::vector<std::string> unreachable;
+  // Not converged: one line per month and quantity outside its tolerance
+  // and the simulation's noise, saying by how much.
+  std::vector<std::string> notConverged;
 };
 
 // Adjusts the monthly statistics so that the simulated series gives back the
@@ -99,14 +105,23 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
 std::vector<MonthResidual> compareWithObserved(const MonthlySummary& observed, const MonthlySummary& generated);
 ResidualSummary largestResiduals(const MonthlySummary& observed, const MonthlySummary& generated);
 
-// Mean length of wet and dry spells over a whole series: the complete
-// spells of findSpells (spells.h), running on across month and year ends;
-// spells cut by a missing day or the ends of the series are left out.
-struct SpellLengths {
-  double dry = 0, wet = 0;
-  long drySpells = 0, wetSpells = 0;
+// The sampling errors of the observed monthly statistics the calibration
+// matches, from the spread of their yearly values: each month-year with at
+// least `minimumValues` precipitation values gives a wet-day fraction and a
+// precipitation total (its daily mean times the month's length), and the
+// standard error of their mean over the years is sd / sqrt(years). A short
+// record's targets are uncertain by this much, whatever the calibration
+// reaches.
+struct MonthError {
+  int years = 0;
+  double wetFraction = 0, precipitation = 0;  // means over the years
+  std::optional<double> wetFractionError, precipitationError;  // need two years
 };
-SpellLengths meanSpellLengths(const ObservedSeries& series);
+struct ObservedErrors {
+  double years = 0;  // the record's span, first to last date, in years
+  std::array<MonthError, 12> months;  // [month - 1]
+};
+ObservedErrors observedStandardErrors(const ObservedSeries& series, int minimumValues);
 
 // The report's monthly table: observed, generated and the difference.
 std::string formatResidualTable(const std::vector<MonthResidual>& months);

@@ -33,7 +33,9 @@ inter-annual standard deviation of the totals; and annual maxima of daily
 precipitation with 2-, 5-, 10- and 20-year return levels from a Gumbel fit
 (method of moments). A wet day has at least 0.1 mm. Spells run on across
 month and year ends and belong to the season they start in; a spell cut by
-a missing day or by either end of a series is left out. Totals and annual
+a missing day or the end of a series is censored (it lasted at least as long
+as it was seen) and the lengths' distribution is the Kaplan-Meier estimate;
+a spell whose first day is not seen is left out. Totals and annual
 maxima use complete months and years only.
 
 Options:

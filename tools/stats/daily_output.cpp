@@ -1,7 +1,6 @@
 #include "tools/stats/daily_output.h"
 
 #include "textio/layout.h"
-#include "tools/stats/input_lines.h"
 #include "tools/stats/stats_error.h"
 
 namespace kova::stats {
@@ -34,17 +33,24 @@ std::optional<float> trailerNumber(const std::string& line, size_t first, size_t
 
 }  // namespace
 
-DailyOutput readDailyOutput(const std::string& path) { return parseDailyOutput(path, readInputLines(path)); }
+DailyRecordReader::DailyRecordReader(const std::string& path) : lines_(path) {}
 
-DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::string>& lines) {
-  DailyOutput out;
-  out.source = source;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    const int number = static_cast<int>(i) + 1;
+DailyRecordReader::DailyRecordReader(std::string source, const std::vector<std::string>& lines)
+    : lines_(std::move(source), lines) {}
+
+bool DailyRecordReader::next(DailyRecord& out) {
+  const std::string& source = lines_.source();
+  std::string& line = line_;
+  for (;;) {
+    if (!lines_.next(line)) {
+      if (!previous_) throw inputError(source, 1, "no daily record");
+      return false;  // a blank last line is allowed
+    }
+    const int number = lines_.lineNumber();
+    if (blankLine_ > 0) throw inputError(source, blankLine_, "blank record");
     if (line.find_first_not_of(' ') == std::string::npos) {
-      if (i + 1 == lines.size()) break;  // a blank last line
-      throw inputError(source, number, "blank record");
+      blankLine_ = number;
+      continue;
     }
     if (line.size() < kPlainLength)
       throw inputError(source, number,
@@ -59,7 +65,7 @@ DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::s
       // A year past 9999 is written as asterisks: it follows on from the
       // record before (the month and day come first in this loop's order,
       // so the year is settled after them, below).
-      if (k == 0 && asterisks(f) && !out.dates.empty()) {
+      if (k == 0 && asterisks(f) && previous_) {
         yearFollows = true;
         continue;
       }
@@ -69,23 +75,24 @@ DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::s
       *parts[k] = v;
     }
     if (yearFollows) {
-      const Date& before = out.dates.back();
+      const Date& before = *previous_;
       d.year = before.year + ((d.month > before.month || (d.month == before.month && d.day > before.day)) ? 0 : 1);
     }
     if (!isCalendarDate(d))
       throw inputError(source, number, "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +
                                            std::to_string(d.day) + " is not a calendar date");
-    if (!out.dates.empty() && !(out.dates.back() < d))
+    if (previous_ && !(*previous_ < d))
       throw inputError(source, number,
-                       "date " + isoDate(d) + " does not follow " + isoDate(out.dates.back()) +
+                       "date " + isoDate(d) + " does not follow " + isoDate(*previous_) +
                            " (one run per file: a second run with the same name continues the same file)");
-    out.dates.push_back(d);
+    previous_ = d;
+    out.date = d;
     for (size_t c = 0; c < kDailyColumns; ++c) {
       const size_t first = kFirstValueColumn + c * kValueWidth;
       std::string f = columns(line, first, kValueWidth);
       if (asterisks(f)) {
-        out.values[c].push_back(std::nullopt);
-        out.text[c].push_back("");
+        out.values[c].reset();
+        out.text[c].clear();
         continue;
       }
       float v = 0.0f;
@@ -93,9 +100,10 @@ DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::s
         throw inputError(source, number, "columns " + std::to_string(first) + "-" +
                                              std::to_string(first + kValueWidth - 1) + " are not a number: '" + f +
                                              "'");
-      out.values[c].push_back(v);
-      out.text[c].push_back(withoutBlanks(f));
+      out.values[c] = v;
+      out.text[c] = withoutBlanks(f);
     }
+    out.trailer.reset();
     if (line.size() > kPlainLength && columns(line, 102, 4) == "LAT=") {
       DailyTrailer t;
       std::string name = columns(line, 80, 20);
@@ -106,9 +114,37 @@ DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::s
       t.elevation = trailerNumber(line, 134, 7);
       out.trailer = t;
     }
+    return true;
   }
-  if (out.dates.empty()) throw inputError(source, 1, "no daily record");
+}
+
+namespace {
+
+DailyOutput readAll(DailyRecordReader& reader) {
+  DailyOutput out;
+  out.source = reader.source();
+  DailyRecord r;
+  while (reader.next(r)) {
+    out.dates.push_back(r.date);
+    for (size_t c = 0; c < kDailyColumns; ++c) {
+      out.values[c].push_back(r.values[c]);
+      out.text[c].push_back(r.text[c]);
+    }
+    if (r.trailer) out.trailer = r.trailer;
+  }
   return out;
+}
+
+}  // namespace
+
+DailyOutput readDailyOutput(const std::string& path) {
+  DailyRecordReader reader(path);
+  return readAll(reader);
+}
+
+DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::string>& lines) {
+  DailyRecordReader reader(source, lines);
+  return readAll(reader);
 }
 
 }  // namespace kova::stats

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/stats/input_lines.h"
 #include "tools/stats/observed_series.h"
 
 namespace kova::stats {
@@ -33,11 +34,42 @@ struct DailyOutput {
   const std::vector<std::optional<float>>& column(DailyColumn c) const { return values[static_cast<size_t>(c)]; }
 };
 
-// Reads a .DLY file: columns 3-14 the date (3I4), then six F6 fields.
-// Throws StatsError naming the file and line for a record that is too
-// short, a field that is no number, a date that is no calendar date, or a
-// date that does not come after the one before (such as a second run
-// appended to the same file).
+// One record of a .DLY file: the date, each column's value (empty where
+// the field was asterisks) and its text without blanks, and the station
+// trailer when the record carries one.
+struct DailyRecord {
+  Date date;
+  std::array<std::optional<float>, kDailyColumns> values;
+  std::array<std::string, kDailyColumns> text;
+  std::optional<DailyTrailer> trailer;
+
+  const std::optional<float>& value(DailyColumn c) const { return values[static_cast<size_t>(c)]; }
+  const std::string& textOf(DailyColumn c) const { return text[static_cast<size_t>(c)]; }
+};
+
+// The records of a .DLY file one at a time, so that a series of any length
+// is read in the memory of one record: columns 3-14 the date (3I4), then
+// six F6 fields. next() throws StatsError naming the file and line for a
+// record that is too short, a field that is no number, a date that is no
+// calendar date, or a date that does not come after the one before (such
+// as a second run appended to the same file); and at the end of a file
+// without any record.
+class DailyRecordReader {
+ public:
+  explicit DailyRecordReader(const std::string& path);
+  DailyRecordReader(std::string source, const std::vector<std::string>& lines);
+
+  bool next(DailyRecord& record);
+  const std::string& source() const { return lines_.source(); }
+
+ private:
+  LineReader lines_;
+  std::optional<Date> previous_;
+  int blankLine_ = 0;  // a blank record, an error unless it is the last line
+  std::string line_;
+};
+
+// A whole .DLY file in memory, for the callers that need every day at once.
 DailyOutput readDailyOutput(const std::string& path);
 DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::string>& lines);
 

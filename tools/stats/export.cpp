@@ -106,11 +106,27 @@ void findRunRecord(const std::string& path, ExportStation& s) {
 }  // namespace
 
 ExportStation readExportStation(const std::string& path) {
+  ExportStation s = scanExportStation(path);
+  s.loadDaily();
+  return s;
+}
+
+ExportStation scanExportStation(const std::string& path) {
   ExportStation s;
-  s.daily = readDailyOutput(path);
+  s.path = path;
+  std::optional<DailyTrailer> t;
+  {
+    DailyRecordReader reader(path);
+    DailyRecord r;
+    while (reader.next(r)) {
+      if (s.days++ == 0) s.first = r.date;
+      s.last = r.date;
+      if (r.trailer) t = r.trailer;
+    }
+  }
   findRunRecord(path, s);
-  const std::optional<DailyTrailer>& t = s.daily.trailer;
   if (t && t->latitude && t->longitude && t->elevation) {
+    s.hasTrailer = true;
     s.name = t->runName.empty() ? std::filesystem::path(path).stem().string() : t->runName;
     s.latitude = *t->latitude;
     s.longitude = *t->longitude;
@@ -176,40 +192,55 @@ std::string extraCell(const ExtraColumn& c, size_t day) {
 
 }  // namespace
 
-std::string formatExportCsv(const std::vector<ExportStation>& stations) {
+void writeExportCsv(const std::vector<ExportStation>& stations, const ExportSink& sink) {
   const bool several = stations.size() > 1;
-  std::string out = several ? "station,date" : "date";
-  for (const ExportVariable& v : exportVariables()) out += std::string(",") + v.csvName;
-  for (const ExtraColumn& c : stations.front().extras) out += "," + c.csvName;
-  out += "\n";
+  std::string line = several ? "station,date" : "date";
+  for (const ExportVariable& v : exportVariables()) line += std::string(",") + v.csvName;
+  for (const ExtraColumn& c : stations.front().extras) line += "," + c.csvName;
+  line += "\n";
+  sink(line);
+  DailyRecord r;
   for (const ExportStation& s : stations) {
-    for (size_t d = 0; d < s.daily.dates.size(); ++d) {
-      if (several) out += csvCell(s.name) + ",";
-      out += isoDate(s.daily.dates[d]);
-      for (const ExportVariable& v : exportVariables()) out += "," + s.daily.text[static_cast<size_t>(v.column)][d];
-      for (const ExtraColumn& c : s.extras) out += "," + extraCell(c, d);
-      out += "\n";
+    const std::string station = several ? csvCell(s.name) + "," : std::string();
+    const std::unique_ptr<DailyRecordReader> records = s.records();
+    for (size_t d = 0; records->next(r); ++d) {
+      line = station;
+      line += isoDate(r.date);
+      for (const ExportVariable& v : exportVariables()) {
+        line += ',';
+        line += r.textOf(v.column);
+      }
+      for (const ExtraColumn& c : s.extras) line += "," + extraCell(c, d);
+      line += '\n';
+      sink(line);
     }
   }
+}
+
+std::string formatExportCsv(const std::vector<ExportStation>& stations) {
+  std::string out;
+  writeExportCsv(stations, [&](std::string_view bytes) { out.append(bytes); });
   return out;
 }
 
-std::string formatApsimMet(const ExportStation& s) {
-  const DailyOutput& d = s.daily;
+void writeApsimMet(const ExportStation& s, const ExportSink& sink) {
   std::array<double, 12> sum{}, count{};
-  const auto& tmax = d.column(DailyColumn::kTmax);
-  const auto& tmin = d.column(DailyColumn::kTmin);
   const DailyColumn columns[] = {DailyColumn::kRadiation, DailyColumn::kTmax, DailyColumn::kTmin,
                                  DailyColumn::kPrecipitation};
-  for (size_t k = 0; k < d.dates.size(); ++k) {
-    for (DailyColumn c : columns)
-      if (!d.column(c)[k])
-        throw StatsError(d.source + ": " + isoDate(d.dates[k]) +
-                         ": a value kova wrote as asterisks (too wide for its field) cannot go into a .met file, "
-                         "which has no missing values");
-    const size_t m = static_cast<size_t>(d.dates[k].month - 1);
-    sum[m] += (static_cast<double>(*tmax[k]) + static_cast<double>(*tmin[k])) / 2.0;
-    count[m] += 1.0;
+  DailyRecord r;
+  {
+    const std::unique_ptr<DailyRecordReader> records = s.records();
+    while (records->next(r)) {
+      for (DailyColumn c : columns)
+        if (!r.value(c))
+          throw StatsError(records->source() + ": " + isoDate(r.date) +
+                           ": a value kova wrote as asterisks (too wide for its field) cannot go into a .met file, "
+                           "which has no missing values");
+      const size_t m = static_cast<size_t>(r.date.month - 1);
+      sum[m] +=
+          (static_cast<double>(*r.value(DailyColumn::kTmax)) + static_cast<double>(*r.value(DailyColumn::kTmin))) / 2.0;
+      count[m] += 1.0;
+    }
   }
   double total = 0.0, months = 0.0, highest = -1e30, lowest = 1e30;
   for (size_t m = 0; m < 12; ++m) {
@@ -234,15 +265,26 @@ std::string formatApsimMet(const ExportStation& s) {
   out += "\n() () (MJ/m^2) (oC) (oC) (mm)";
   for (const ExtraColumn& c : s.extras) out += c.units == "kg m-2" ? " (mm)" : " (" + c.units + ")";
   out += "\n";
-  for (size_t k = 0; k < d.dates.size(); ++k) {
-    const Date& date = d.dates[k];
+  sink(out);
+  const std::unique_ptr<DailyRecordReader> records = s.records();
+  for (size_t k = 0; records->next(r); ++k) {
+    const Date& date = r.date;
     int day = date.day;
     for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
-    out += std::to_string(date.year) + " " + std::to_string(day);
-    for (DailyColumn c : columns) out += " " + d.text[static_cast<size_t>(c)][k];
+    out = std::to_string(date.year) + " " + std::to_string(day);
+    for (DailyColumn c : columns) {
+      out += ' ';
+      out += r.textOf(c);
+    }
     for (const ExtraColumn& c : s.extras) out += " " + (c.values[k] ? extraCell(c, k) : std::string("-99"));
-    out += "\n";
+    out += '\n';
+    sink(out);
   }
+}
+
+std::string formatApsimMet(const ExportStation& station) {
+  std::string out;
+  writeApsimMet(station, [&](std::string_view bytes) { out.append(bytes); });
   return out;
 }
 

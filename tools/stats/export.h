@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/realization.h"
@@ -18,13 +21,29 @@ struct ExtraColumn {
   std::vector<std::optional<double>> values;  // one per day of the .DLY; empty where unknown
 };
 
-// One .DLY file with the station it belongs to.
+// One .DLY file with the station it belongs to. The records stay in the
+// file: the CSV, netCDF and APSIM writers read them again one at a time
+// (records()), so that those take the same memory for ten years as for ten
+// thousand. `daily` holds the whole file only for the writers and columns
+// that need every day at once (DSSAT, SWAT+, ET0, a daily extra file), when
+// loadDaily() was called.
 struct ExportStation {
   std::string name;  // the run name
   float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;  // degrees north, degrees east, metres
   std::string positionSource;  // where the name and position were found
-  DailyOutput daily;
+  std::string path;            // the .DLY file
+  long days = 0;               // its records
+  Date first, last;            // their first and last dates
+  bool hasTrailer = false;     // the position came from its station trailer
+  DailyOutput daily;           // empty unless loadDaily()
+  // Day k of each extra column belongs to the file's record k.
   std::vector<ExtraColumn> extras;  // in the order they are written, after the .DLY's columns
+
+  // The file's records from the first. Throws StatsError as
+  // DailyRecordReader does (the file may have changed since it was read).
+  std::unique_ptr<DailyRecordReader> records() const { return std::make_unique<DailyRecordReader>(path); }
+  void loadDaily() { daily = readDailyOutput(path); }
+  void releaseDaily() { daily = DailyOutput{}; }
   // The record of the file's run (the run named as the file) in the
   // KOVARUN.DAT beside it, when there is one: the working directory (as an
   // absolute path), the station numbers, the realization and the site
@@ -38,13 +57,20 @@ struct ExportStation {
   std::optional<RunRecord> run;
 };
 
-// Reads a .DLY file and finds its station: the name, latitude, longitude
-// and elevation of the station trailer (day 15 of the first year), or, when
-// the file has none (a run that started after 15 January), those of the
-// site file of the run of the same name in the working directory that holds
-// the file (KOVARUN.DAT, KOVAFILE.DAT, the site list). Throws StatsError
-// when neither is there.
+// Reads a .DLY file through once, checking every record, and finds its
+// station: the name, latitude, longitude and elevation of the station
+// trailer (day 15 of the first year), or, when the file has none (a run
+// that started after 15 January), those of the site file of the run of the
+// same name in the working directory that holds the file (KOVARUN.DAT,
+// KOVAFILE.DAT, the site list). Throws StatsError when neither is there.
+// scanExportStation leaves `daily` empty (the writers that stream need no
+// more); readExportStation loads it too.
+ExportStation scanExportStation(const std::string& path);
 ExportStation readExportStation(const std::string& path);
+
+// Where the writers put their bytes, a piece at a time: a StagedOutput, or
+// a string.
+using ExportSink = std::function<void(std::string_view)>;
 
 // Whether the files are the members of one ensemble: two or more, of runs
 // of one working directory with the same site, statistics and wind
@@ -72,7 +98,8 @@ const std::vector<ExportVariable>& exportVariables();
 // the name. Values are the .DLY's text; a field of asterisks is empty.
 // The extra columns follow, empty where a value is unknown (their names
 // are those of the first station).
-std::string formatExportCsv(const std::vector<ExportStation>& stations);
+void writeExportCsv(const std::vector<ExportStation>& stations, const ExportSink& sink);
+std::string formatExportCsv(const std::vector<ExportStation>& stations);  // the same as one string
 
 // An APSIM weather file (.met) of one station, LF line ends: the
 // [weather.met.weather] section, latitude, longitude, tav (the mean of the
@@ -81,6 +108,8 @@ std::string formatExportCsv(const std::vector<ExportStation>& stations);
 // day (of the year), radn, maxt, mint and rain with the .DLY's values.
 // Throws StatsError for a field kova wrote as asterisks: the format has no
 // missing values.
-std::string formatApsimMet(const ExportStation& station);
+// Reads the records twice: the summary comes before the columns.
+void writeApsimMet(const ExportStation& station, const ExportSink& sink);
+std::string formatApsimMet(const ExportStation& station);  // the same as one string
 
 }  // namespace kova::stats

@@ -7,6 +7,7 @@
 #include "tools/stats/swat_writer.h"
 #include "tools/stats/netcdf_writer.h"
 #include "tools/stats/option_values.h"
+#include "tools/stats/staged_output.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
 
@@ -151,14 +152,22 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   const ExportOptions o = parseExport(arguments);
   std::vector<ExportStation> stations;
   for (const std::string& input : o.inputs) {
-    stations.push_back(readExportStation(input));
+    stations.push_back(scanExportStation(input));
     ExportStation& s = stations.back();
     if (!o.names.empty()) s.name = o.names[stations.size() - 1];
+    // The whole series only where a writer or column needs every day at
+    // once: DSSAT, SWAT+, ET0 and a daily extra file. CSV, netCDF and APSIM
+    // read the records one at a time.
+    std::error_code ec;
+    const bool extraFile = std::filesystem::exists(dailyExtraPath(input), ec);
+    const bool whole = !o.dssat.empty() || !o.swat.empty();
+    if (whole || o.et0 || extraFile) s.loadDaily();
     if (o.et0) s.extras.push_back(referenceEvapotranspirationColumn(s, *o.et0));
-    for (ExtraColumn& c : readDailyExtraColumns(input, s.daily)) s.extras.push_back(std::move(c));
-    out << input << ": station " << s.name << " (" << s.daily.dates.size() << " days from "
-        << isoDate(s.daily.dates.front()) << " to " << isoDate(s.daily.dates.back()) << "; position from "
-        << s.positionSource << ")\n";
+    if (extraFile)
+      for (ExtraColumn& c : readDailyExtraColumns(input, s.daily)) s.extras.push_back(std::move(c));
+    if (!whole) s.releaseDaily();
+    out << input << ": station " << s.name << " (" << s.days << " days from " << isoDate(s.first) << " to "
+        << isoDate(s.last) << "; position from " << s.positionSource << ")\n";
   }
   for (size_t i = 0; i < stations.size(); ++i)
     for (size_t j = 0; j < i; ++j)
@@ -189,10 +198,14 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     out << "wrote the SWAT+ weather files of " << stations.size() << " station" << (stations.size() > 1 ? "s" : "")
         << " and weather-sta.cli to " << o.swat << "\n";
   } else if (!o.csv.empty()) {
-    writeFileAtomically(o.csv, formatExportCsv(stations));
+    StagedOutput file(o.csv);
+    writeExportCsv(stations, [&](std::string_view bytes) { file.write(bytes); });
+    file.commit();
     out << "wrote " << o.csv << "\n";
   } else if (!o.apsim.empty()) {
-    writeFileAtomically(o.apsim, formatApsimMet(stations[0]));
+    StagedOutput file(o.apsim);
+    writeApsimMet(stations[0], [&](std::string_view bytes) { file.write(bytes); });
+    file.commit();
     out << "wrote " << o.apsim << "\n";
   } else {
     std::string history = "kova-stats export";

@@ -159,7 +159,7 @@ std::string monthlyTable(const ComparedQuantity& q, const std::array<Band, kYear
 
 std::string stationSection(const ObservedSeries& generated) {
   try {
-    ExportStation s = readExportStation(generated.source);
+    ExportStation s = scanExportStation(generated.source);  // the position only
     return "<table><tr><th class=\"name\">run</th><td class=\"name\">" + html(s.name) +
            "</td></tr><tr><th class=\"name\">latitude</th><td class=\"name\">" + fixed(static_cast<double>(s.latitude), 2) +
            "</td></tr><tr><th class=\"name\">longitude</th><td class=\"name\">" + fixed(static_cast<double>(s.longitude), 2) +

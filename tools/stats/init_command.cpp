@@ -276,6 +276,40 @@ std::string spellLine(const char* what, const SpellLengths& observed, const Spel
   return text;
 }
 
+// Fewer years than this leave the observed statistics with sampling errors
+// worth a warning: 20 years is the usual shortest base of a station's
+// statistics (WMO climatological standard normals are 30).
+constexpr double kShortRecordYears = 20.0;
+
+void warnShortRecord(const std::string& source, const ObservedSeries& series, int minimumValues, std::ostream& err) {
+  const ObservedErrors e = observedStandardErrors(series, minimumValues);
+  if (e.years >= kShortRecordYears) return;
+  char text[200];
+  std::snprintf(text, sizeof text, "%.1f years, fewer than %.0f", e.years, kShortRecordYears);
+  err << "kova-stats: warning: " << source << ": the record covers " << text
+      << ": the observed statistics the calibration matches carry these standard errors (from the yearly values):\n";
+  for (int m = 1; m <= 12; ++m) {
+    const MonthError& me = e.months[static_cast<size_t>(m - 1)];
+    if (me.years == 0) {
+      err << "kova-stats: warning:   " << monthName(m) << ": no month with enough precipitation values\n";
+      continue;
+    }
+    if (!me.wetFractionError) {
+      std::snprintf(text, sizeof text,
+                    "kova-stats: warning:   %s: wet-day fraction %.3f, precipitation %.1f mm, from 1 year: no "
+                    "standard error\n",
+                    monthName(m), me.wetFraction, me.precipitation);
+    } else {
+      std::snprintf(text, sizeof text,
+                    "kova-stats: warning:   %s: wet-day fraction %.3f +- %.3f, precipitation %.1f +- %.1f mm "
+                    "(%d years)\n",
+                    monthName(m), me.wetFraction, *me.wetFractionError, me.precipitation, *me.precipitationError,
+                    me.years);
+    }
+    err << text;
+  }
+}
+
 int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const InitOptions o = parseInit(arguments);
   checkDirectory(o);
@@ -285,6 +319,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   MonthlySummary observed = summarizeMonthly(series, o.series.summary);
   reportSummaryWarnings(o.observed, observed, err);
   fillMissingWindWithWarning(o.observed, observed, err);
+  warnShortRecord(o.observed, series, o.series.summary.minimumValues, err);
 
   SiteSetup setup;
   setup.stationName = *o.name;
@@ -379,6 +414,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
             << (result.unreachable.empty() ? "" : " (PW/W of the months below left aside)");
       else
         out << "not converged: some residuals are larger than the simulation's sampling noise";
+      for (const std::string& n : result.notConverged) {
+        out << "\nnot converged: " << n;
+        err << "kova-stats: warning: calibration not converged: " << n << "\n";
+      }
       if (result.firstWithinNoise >= 0)
         out << "\n(within the noise from iteration " << result.firstWithinNoise << " on)";
     }
@@ -391,7 +430,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
       err << "kova-stats: warning: calibration: " << u << "\n";
     }
     const SpellLengths observedSpells = meanSpellLengths(series);
-    out << "\nmean spell lengths over the whole series:\n"
+    out << "\nmean spell lengths over the whole series, from the day-to-day transitions (1 / P(dry | wet),\n"
+           "1 / P(wet | dry); pairs with a missing day skipped): observed from "
+        << observedSpells.fromDry + observedSpells.fromWet << " pairs, " << observedSpells.drySpells
+        << " dry and " << observedSpells.wetSpells << " wet spells seen to end\n"
         << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(observed)))
         << spellLine("observed; after", observedSpells, meanSpellLengths(simulate(result.statistics)));
     statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "reports/sample_statistics.h"
+#include "tools/stats/series_calendar.h"
 
 namespace kova::stats {
 
@@ -88,6 +89,8 @@ MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptio
   OneBased<MonthAccumulator, 12> months;
   auto at = [&](int month) -> MonthAccumulator& { return months[month]; };
 
+  // In a series without leap days 1 March follows 28 February.
+  const SeriesCalendar calendar = calendarOf(series);
   const ObservedDay* previous = nullptr;
   for (const ObservedDay& day : series.days) {
     MonthAccumulator& acc = at(day.date.month);
@@ -105,7 +108,7 @@ MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptio
         acc.wetAmounts.add(*day.precipitation);
       }
       // A transition needs yesterday's amount; it belongs to today's month.
-      if (previous != nullptr && previous->precipitation && nextDate(previous->date) == day.date) {
+      if (previous != nullptr && previous->precipitation && isNextDay(previous->date, day.date, calendar)) {
         if (*previous->precipitation >= kWetDayThreshold) {
           ++acc.fromWet;
           acc.wetToWet += wet ? 1 : 0;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <map>
+#include <memory>
 
 namespace kova::stats {
 
@@ -67,13 +67,58 @@ class NetcdfFile {
   bool open_ = true;
 };
 
+// The union of the stations' dates in order, with each station's record of
+// the date when it has one: a record of each file in memory at a time.
+class DateMerge {
+ public:
+  explicit DateMerge(const std::vector<ExportStation>& stations)
+      : records_(stations.size()), live_(stations.size(), 0), present_(stations.size(), 1), read_(stations.size(), 0) {
+    for (const ExportStation& s : stations) readers_.push_back(s.records());
+  }
+  // To the next date of any station; false after the last.
+  bool next() {
+    bool any = false;
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      if (present_[i]) {
+        live_[i] = readers_[i]->next(records_[i]) ? 1 : 0;
+        if (live_[i]) ++read_[i];
+      }
+      present_[i] = 0;
+      if (live_[i] && (!any || records_[i].date < date_)) date_ = records_[i].date;
+      any = any || live_[i];
+    }
+    for (size_t i = 0; i < readers_.size(); ++i) present_[i] = live_[i] && records_[i].date == date_ ? 1 : 0;
+    return any;
+  }
+  const Date& date() const { return date_; }
+  // Station i's record of date(), or nullptr.
+  const DailyRecord* at(size_t i) const { return present_[i] ? &records_[i] : nullptr; }
+  // The number of that record in its file, from 0.
+  size_t recordNumber(size_t i) const { return read_[i] - 1; }
+
+ private:
+  std::vector<std::unique_ptr<DailyRecordReader>> readers_;
+  std::vector<DailyRecord> records_;
+  std::vector<char> live_, present_;
+  std::vector<size_t> read_;
+  Date date_;
+};
+
+// Days of the time axis written at once.
+constexpr size_t kChunkDays = 4096;
+
 void writeFile(const std::string& file, const std::string& path, const std::vector<ExportStation>& stations,
                const std::string& history) {
-  std::vector<Date> dates;
-  for (const ExportStation& s : stations) dates.insert(dates.end(), s.daily.dates.begin(), s.daily.dates.end());
-  std::sort(dates.begin(), dates.end());
-  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-  const long epoch = daysFromCivil(dates.front());
+  // A first pass for the length of the time axis, which its dimension needs
+  // before any value is written.
+  size_t days = 0;
+  Date first;
+  {
+    DateMerge merge(stations);
+    while (merge.next())
+      if (days++ == 0) first = merge.date();
+  }
+  const long epoch = daysFromCivil(first);
 
   // Several files are stations, or the realizations of one station: its
   // members then share the station's name and position.
@@ -87,7 +132,7 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
   nameLength = std::max<size_t>(nameLength, 1);
 
   NetcdfFile nc(file, path);
-  const int time = nc.dimension("time", dates.size());
+  const int time = nc.dimension("time", days);
   const int bounds = nc.dimension("nv", 2);
   const int member = several ? nc.dimension(ensemble ? "realization" : "station", stations.size()) : -1;
   const int strlen = nc.dimension("name_strlen", nameLength);
@@ -103,7 +148,7 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
   const int timeVar = nc.variable("time", NC_DOUBLE, {time});
   nc.text(timeVar, "standard_name", "time");
   nc.text(timeVar, "long_name", "time");
-  nc.text(timeVar, "units", "days since " + isoDate(dates.front()) + " 00:00:00");
+  nc.text(timeVar, "units", "days since " + isoDate(first) + " 00:00:00");
   nc.text(timeVar, "calendar", "standard");
   nc.text(timeVar, "axis", "T");
   nc.text(timeVar, "bounds", "time_bnds");
@@ -169,17 +214,6 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
             "the realizations are runs of one station that share no random number (docs/realizations.md)");
   nc.check(nc_enddef(nc.id()));
 
-  std::vector<double> t(dates.size()), tb(2 * dates.size());
-  for (size_t k = 0; k < dates.size(); ++k) {
-    t[k] = static_cast<double>(daysFromCivil(dates[k]) - epoch);
-    tb[2 * k] = t[k];
-    tb[2 * k + 1] = t[k] + 1.0;
-  }
-  nc.check(nc_put_var_double(nc.id(), timeVar, t.data()));
-  nc.check(nc_put_var_double(nc.id(), boundsVar, tb.data()));
-
-  std::map<Date, size_t> index;
-  for (size_t k = 0; k < dates.size(); ++k) index[dates[k]] = k;
   for (size_t s = 0; s < stations.size(); ++s) {
     const ExportStation& st = stations[s];
     std::string name = st.name;
@@ -207,25 +241,69 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
       put(lonVar, st.longitude);
       put(altVar, st.elevation);
     }
-    for (size_t v = 0; v < exportVariables().size(); ++v) {
-      std::vector<float> row(dates.size(), kNetcdfFill);
-      const auto& column = st.daily.column(exportVariables()[v].column);
-      for (size_t d = 0; d < st.daily.dates.size(); ++d)
-        if (column[d]) row[index[st.daily.dates[d]]] = *column[d];
-      const size_t rowStart[2] = {s, 0}, rowCount[2] = {1, dates.size()};
-      nc.check(nc_put_vara_float(nc.id(), dataVars[v], several ? rowStart : rowStart + 1,
-                                 several ? rowCount : rowCount + 1, row.data()));
-    }
-    for (size_t v = 0; v < extraVars.size() && v < st.extras.size(); ++v) {
-      std::vector<float> row(dates.size(), kNetcdfFill);
-      const auto& values = st.extras[v].values;
-      for (size_t d = 0; d < st.daily.dates.size(); ++d)
-        if (values[d]) row[index[st.daily.dates[d]]] = static_cast<float>(*values[d]);
-      const size_t rowStart[2] = {s, 0}, rowCount[2] = {1, dates.size()};
-      nc.check(nc_put_vara_float(nc.id(), extraVars[v], several ? rowStart : rowStart + 1,
-                                 several ? rowCount : rowCount + 1, row.data()));
-    }
   }
+
+  // The time axis and every station's values, kChunkDays days at a time
+  // along time. rows[(s * variables + v) * kChunkDays + k]: station s,
+  // variable v, day k of the chunk.
+  const size_t variables = exportVariables().size();
+  std::vector<double> t, tb;
+  std::vector<float> rows(stations.size() * variables * kChunkDays);
+  // The extra columns' the same way; they are per station (an ensemble's
+  // are the first member's, as its station is).
+  const size_t extras = extraVars.size();
+  std::vector<float> extraRows(stations.size() * extras * kChunkDays, kNetcdfFill);
+  size_t written = 0;
+  auto flush = [&]() {
+    const size_t n = t.size();
+    if (n == 0) return;
+    const size_t timeStart[1] = {written}, timeCount[1] = {n};
+    nc.check(nc_put_vara_double(nc.id(), timeVar, timeStart, timeCount, t.data()));
+    const size_t boundsStart[2] = {written, 0}, boundsCount[2] = {n, 2};
+    nc.check(nc_put_vara_double(nc.id(), boundsVar, boundsStart, boundsCount, tb.data()));
+    for (size_t s = 0; s < stations.size(); ++s)
+      for (size_t v = 0; v < variables; ++v) {
+        const size_t rowStart[2] = {s, written}, rowCount[2] = {1, n};
+        nc.check(nc_put_vara_float(nc.id(), dataVars[v], several ? rowStart : rowStart + 1,
+                                   several ? rowCount : rowCount + 1, &rows[(s * variables + v) * kChunkDays]));
+      }
+    for (size_t s = 0; s < stations.size(); ++s)
+      for (size_t v = 0; v < extras && (!ensemble || s == 0); ++v) {
+        const size_t rowStart[2] = {s, written}, rowCount[2] = {1, n};
+        nc.check(nc_put_vara_float(nc.id(), extraVars[v], severalStations ? rowStart : rowStart + 1,
+                                   severalStations ? rowCount : rowCount + 1, &extraRows[(s * extras + v) * kChunkDays]));
+      }
+    written += n;
+    t.clear();
+    tb.clear();
+  };
+  DateMerge merge(stations);
+  while (merge.next()) {
+    const size_t k = t.size();
+    t.push_back(static_cast<double>(daysFromCivil(merge.date()) - epoch));
+    tb.push_back(t.back());
+    tb.push_back(t.back() + 1.0);
+    for (size_t s = 0; s < stations.size(); ++s) {
+      const DailyRecord* r = merge.at(s);
+      for (size_t v = 0; v < variables; ++v) {
+        const std::optional<float>* value = r ? &r->value(exportVariables()[v].column) : nullptr;
+        rows[(s * variables + v) * kChunkDays + k] = value && *value ? **value : kNetcdfFill;
+      }
+      for (size_t v = 0; v < extras; ++v) {
+        const std::vector<std::optional<double>>* values =
+            v < stations[s].extras.size() ? &stations[s].extras[v].values : nullptr;
+        const size_t at = r ? merge.recordNumber(s) : 0;
+        extraRows[(s * extras + v) * kChunkDays + k] =
+            r && values && at < values->size() && (*values)[at] ? static_cast<float>(*(*values)[at]) : kNetcdfFill;
+      }
+    }
+    if (t.size() == kChunkDays) flush();
+  }
+  flush();
+  // The file changed between the two passes.
+  if (written != days)
+    throw StatsError(path + ": the .DLY files changed while they were read (" + std::to_string(written) +
+                     " days against " + std::to_string(days) + ")");
   nc.close();
 }
 

@@ -23,8 +23,8 @@ inline constexpr std::array<double, 4> kReturnPeriods = {2.0, 5.0, 10.0, 20.0};
 
 struct SpellComparison {
   SpellStatistics observed, generated;
-  std::map<int, long> observedFrequency, generatedFrequency;  // spells by length
-  std::optional<TestResult> ks;                               // of the lengths
+  SpellDistribution observedLengths, generatedLengths;  // Kaplan-Meier, censored spells taken in
+  std::optional<TestResult> ks;                          // of the lengths
 };
 
 // A two-sample Kolmogorov-Smirnov test with the sizes of its samples.
@@ -63,7 +63,9 @@ struct ValidationResults {
   SeriesCalendar observedCalendar = SeriesCalendar::kGregorian, generatedCalendar = SeriesCalendar::kGregorian;
   // [0] dry spells, [1] wet spells; by period (seasons, then the year).
   std::array<std::array<SpellComparison, kPeriods>, 2> spells;
-  int observedSpellsLeftOut = 0, generatedSpellsLeftOut = 0;
+  int observedSpellsLeftOut = 0, generatedSpellsLeftOut = 0;  // first day not seen
+  int observedSpellsCensored = 0, generatedSpellsCensored = 0;
+  SpellLengths observedChain, generatedChain;  // mean lengths from the day-to-day transitions
   std::array<DistributionTests, kYearRow> distributions;  // [month - 1]; [12] the year
   std::vector<MomentTable> moments;                       // TMX, TMN, PRCP, DAYP
   AnnualMaxima observedMaxima, generatedMaxima;

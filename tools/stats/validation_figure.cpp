@@ -13,22 +13,19 @@ namespace {
 constexpr int kMostDaysPlotted = 60;  // the spell panels' axis ends at the longest spell, or here
 constexpr size_t kMostQuantiles = 500;
 
-// log10 of the percent of spells at least L days long, L = 1.. as far as
-// any spell reaches (and the axis goes).
-PlotSeries exceedance(const std::map<int, long>& frequency, long total, int lastDay, const char* colour,
-                      bool dashed, bool filled) {
+// log10 of the percent of spells at least L days long (Kaplan-Meier),
+// L = 1.. as far as any spell reaches (and the axis goes).
+PlotSeries exceedance(const SpellDistribution& lengths, int lastDay, const char* colour, bool dashed, bool filled) {
   PlotSeries s;
   s.colour = colour;
   s.dashed = dashed;
   s.filled = filled;
   s.markerRadius = 2.0;
-  if (total == 0) return s;
-  long atLeast = total;
-  for (int length = 1; length <= lastDay && atLeast > 0; ++length) {
-    s.points.emplace_back(static_cast<double>(length),
-                          std::log10(100.0 * static_cast<double>(atLeast) / static_cast<double>(total)));
-    auto it = frequency.find(length);
-    if (it != frequency.end()) atLeast -= it->second;
+  if (lengths.spells == 0) return s;
+  for (int length = 1; length <= lastDay; ++length) {
+    const double atLeast = lengths.atLeast(length);
+    if (atLeast <= 0.0) break;
+    s.points.emplace_back(static_cast<double>(length), std::log10(100.0 * atLeast));
   }
   return s;
 }
@@ -41,8 +38,8 @@ void spellPanel(std::string& svg, const SpellComparison& c, bool wet, double lef
               "percent of spells lasting at least L days", "L, days", 0.0, days.high, -2.0, 2.0, ticksOf(days),
               {{-2.0, "0.01"}, {-1.0, "0.1"}, {0.0, "1"}, {1.0, "10"}, {2.0, "100"}}};
   drawPanel(svg, panel,
-            {exceedance(c.observedFrequency, c.observed.count, longest, kObservedColour, false, true),
-             exceedance(c.generatedFrequency, c.generated.count, longest, kGeneratedColour, true, false)});
+            {exceedance(c.observedLengths, longest, kObservedColour, false, true),
+             exceedance(c.generatedLengths, longest, kGeneratedColour, true, false)});
 }
 
 // Points at Gringorten positions on the Gumbel reduced variate, and the

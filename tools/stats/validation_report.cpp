@@ -90,21 +90,38 @@ const std::vector<LengthClass>& lengthClasses() {
   return classes;
 }
 
-std::optional<double> percentIn(const std::map<int, long>& frequency, long total, const LengthClass& c) {
-  if (total == 0) return std::nullopt;
-  long n = 0;
-  for (const auto& [length, spells] : frequency)
-    if (length >= c.from && length <= c.to) n += spells;
-  return 100.0 * static_cast<double>(n) / static_cast<double>(total);
+// The Kaplan-Meier percent of the spells whose length is in class c.
+std::optional<double> percentIn(const SpellDistribution& lengths, const LengthClass& c) {
+  if (lengths.spells == 0) return std::nullopt;
+  double p = 0.0;
+  for (int length = c.from; length <= std::min(c.to, lengths.longest()); ++length)
+    p += lengths.probability[static_cast<size_t>(length)];
+  return 100.0 * p;
 }
 
 void spellSection(std::string& out, const ValidationResults& r) {
   out += "\nSPELLS\n"
          "A wet day has at least 0.1 mm. A spell is a run of wet (or dry) days; it runs on\n"
-         "across month and year ends and belongs to the season of its first day. Spells\n"
-         "cut by a missing day or by either end of a series are left out: observed " +
-         std::to_string(r.observedSpellsLeftOut) + ",\ngenerated " + std::to_string(r.generatedSpellsLeftOut) +
-         ". KS: two-sample Kolmogorov-Smirnov test of the lengths; * p < 0.05.\n";
+         "across month and year ends and belongs to the season of its first day. A spell\n"
+         "cut by a missing day or the end of a series is censored: it lasted at least as\n"
+         "long as it was seen (observed " +
+         std::to_string(r.observedSpellsCensored) + ", generated " + std::to_string(r.generatedSpellsCensored) +
+         "). Mean, sd and the length tables are of the\n"
+         "Kaplan-Meier estimate of the length distribution, which takes censored spells in.\n"
+         "A spell whose first day is not seen (after a missing day, or at the start) is left\n"
+         "out: observed " +
+         std::to_string(r.observedSpellsLeftOut) + ", generated " + std::to_string(r.generatedSpellsLeftOut) +
+         ". KS: two-sample Kolmogorov-Smirnov test of the\n"
+         "length distributions, the complete spells as sample sizes; * p < 0.05.\n";
+  {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Mean lengths from the day-to-day transitions (1 / P(dry | wet), 1 / P(wet | dry);\n"
+                  "pairs with a missing day skipped): observed wet %.2f, dry %.2f; generated wet %.2f,\n"
+                  "dry %.2f days.\n",
+                  r.observedChain.wet, r.observedChain.dry, r.generatedChain.wet, r.generatedChain.dry);
+    out += text;
+  }
   for (const auto& [calendar, side] : {std::pair{r.observedCalendar, "observed"}, {r.generatedCalendar, "generated"}})
     if (calendar == SeriesCalendar::kNoLeapDays)
       out += std::string("The ") + side +
@@ -141,8 +158,8 @@ void spellSection(std::string& out, const ValidationResults& r) {
       std::string line = left(c.label, 8);
       for (int p = 0; p < kPeriods; ++p) {
         const SpellComparison& s = rows[static_cast<size_t>(p)];
-        line += number(percentIn(s.observedFrequency, s.observed.count, c), 9, 1);
-        line += number(percentIn(s.generatedFrequency, s.generated.count, c), 9, 1);
+        line += number(percentIn(s.observedLengths, c), 9, 1);
+        line += number(percentIn(s.generatedLengths, c), 9, 1);
       }
       out += trimmed(line);
     }
@@ -312,10 +329,17 @@ std::string formatValidationCsvRows(const ValidationResults& r) {
       const std::string period = periodName(p);
       csvRow(out, "spells", kind + "_count", period, static_cast<double>(c.observed.count),
              static_cast<double>(c.generated.count));
+      csvRow(out, "spells", kind + "_censored", period, static_cast<double>(c.observed.censored),
+             static_cast<double>(c.generated.censored));
       csvRow(out, "spells", kind + "_mean", period, spellMean(c.observed), spellMean(c.generated));
       csvRow(out, "spells", kind + "_sd", period, c.observed.standardDeviation, c.generated.standardDeviation);
       csvRow(out, "spells", kind + "_longest", period, spellLongest(c.observed), spellLongest(c.generated));
     }
+    auto chainMean = [wet](const SpellLengths& l) {
+      const long ends = wet ? l.wetSpells : l.drySpells;
+      return ends > 0 ? std::optional<double>(wet ? l.wet : l.dry) : std::nullopt;
+    };
+    csvRow(out, "spells", kind + "_chain_mean", "YR", chainMean(r.observedChain), chainMean(r.generatedChain));
   }
   for (int wet = 1; wet >= 0; --wet) {
     const std::string kind = wet ? "wet" : "dry";
@@ -325,8 +349,7 @@ std::string formatValidationCsvRows(const ValidationResults& r) {
       for (int length = 1; length <= longest; ++length) {
         LengthClass one{length, length, ""};
         csvRow(out, "spell_frequency", kind + "_" + std::to_string(length), periodName(p),
-               percentIn(c.observedFrequency, c.observed.count, one),
-               percentIn(c.generatedFrequency, c.generated.count, one));
+               percentIn(c.observedLengths, one), percentIn(c.generatedLengths, one));
       }
     }
   }
