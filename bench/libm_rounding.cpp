@@ -1,5 +1,5 @@
 // Counts, over the arguments kova's daily loop can give them, the inputs on
-// which this machine's logf, cosf and powf(y, 0.5) differ from the
+// which this machine's logf, cosf, powf(y, 0.5) and expf differ from the
 // correctly rounded result. A kernel of kova's own that rounds correctly
 // would change today's output on each input counted here; only the
 // library's own algorithm, tables and coefficients give its results
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "generator/random_streams.h"
@@ -39,12 +40,13 @@ struct Count {
   std::uint64_t differingReached = 0;    // of those a stream state gives
 };
 
-// Every float u of the uniform numbers' range, [4.656613e-10, 1], and the
-// argument kova passes for it.
+// Every float u from `low` to `high` (both of one sign), and the argument
+// kova passes for it.
 template <class Check>
-Count overUniforms(unsigned threads, Check differs) {
-  const std::uint32_t first = std::bit_cast<std::uint32_t>(kova::RandomStreams::toUniform(1));
-  const std::uint32_t last = std::bit_cast<std::uint32_t>(1.0f);
+Count overFloats(unsigned threads, float low, float high, Check differs) {
+  std::uint32_t first = std::bit_cast<std::uint32_t>(low);
+  std::uint32_t last = std::bit_cast<std::uint32_t>(high);
+  if (first > last) std::swap(first, last);  // negative floats: the larger magnitude has the larger bits
   std::vector<Count> counts(threads);
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t)
@@ -55,7 +57,7 @@ Count overUniforms(unsigned threads, Check differs) {
         ++c.inputs;
         if (differs(u)) {
           ++c.differing;
-          if (isUniformOfSomeState(u)) ++c.differingReached;
+          if (u > 0.0f && u <= 1.0f && isUniformOfSomeState(u)) ++c.differingReached;
         }
       }
     });
@@ -67,6 +69,12 @@ Count overUniforms(unsigned threads, Check differs) {
     total.differingReached += c.differingReached;
   }
   return total;
+}
+
+// The uniform numbers' range, [4.656613e-10, 1].
+template <class Check>
+Count overUniforms(unsigned threads, Check differs) {
+  return overFloats(threads, kova::RandomStreams::toUniform(1), 1.0f, differs);
 }
 
 float roundedLog(float x) { return static_cast<float>(std::log(static_cast<long double>(x))); }
@@ -93,5 +101,13 @@ int main(int argc, char** argv) {
           const float y = 0.0f - std::log(u);
           return std::pow(y, 0.5f) != std::sqrt(y);
         }));
+  // expf over the arguments where its result is neither 0 nor infinite.
+  auto expDiffers = [](float x) { return std::exp(x) != static_cast<float>(std::exp(static_cast<long double>(x))); };
+  Count exps = overFloats(threads, -0.0f, -104.0f, expDiffers);
+  const Count positive = overFloats(threads, 0.0f, 88.72283f, expDiffers);
+  exps.inputs += positive.inputs;
+  exps.differing += positive.differing;
+  std::printf("%-44s %10llu inputs %8llu differ\n", "expf(x), x in [-104, 88.72283]",
+              static_cast<unsigned long long>(exps.inputs), static_cast<unsigned long long>(exps.differing));
   return 0;
 }
