@@ -1,6 +1,5 @@
-// Counts, over the arguments kova's daily loop can give them, the inputs on
-// which this machine's logf, cosf, powf(y, 0.5) and expf differ from the
-// correctly rounded result. A kernel of kova's own that rounds correctly
+// Counts, over the arguments kova can give them, the inputs on which this
+// machine's maths functions differ from the correctly rounded result. A kernel of kova's own that rounds correctly
 // would change today's output on each input counted here; only the
 // library's own algorithm, tables and coefficients give its results
 // (docs/performance.md).
@@ -109,5 +108,21 @@ int main(int argc, char** argv) {
   exps.differing += positive.differing;
   std::printf("%-44s %10llu inputs %8llu differ\n", "expf(x), x in [-104, 88.72283]",
               static_cast<unsigned long long>(exps.inputs), static_cast<unsigned long long>(exps.differing));
+  // The functions of the solar year, the erosivity and the preparation, over
+  // the arguments a valid latitude (radians, |r| < pi/2) and the cosine of
+  // the hour angle (0 to 1) give, and every positive normal float for log10f.
+  auto rest = [threads](const char* what, float low, float high, auto differs) {
+    const Count c = overFloats(threads, low, high, differs);
+    std::printf("%-44s %10llu inputs %8llu differ\n", what, static_cast<unsigned long long>(c.inputs),
+                static_cast<unsigned long long>(c.differing));
+  };
+  rest("sinf(x), x in (0, pi/2]", 1.0e-45f, 1.5707964f,
+       [](float x) { return std::sin(x) != static_cast<float>(std::sin(static_cast<long double>(x))); });
+  rest("tanf(x), x in (0, pi/2]", 1.0e-45f, 1.5707964f,
+       [](float x) { return std::tan(x) != static_cast<float>(std::tan(static_cast<long double>(x))); });
+  rest("acosf(x), x in [0, 1]", 0.0f, 1.0f,
+       [](float x) { return std::acos(x) != static_cast<float>(std::acos(static_cast<long double>(x))); });
+  rest("log10f(x), x positive and normal", 1.17549435e-38f, 3.40282347e38f,
+       [](float x) { return std::log10(x) != static_cast<float>(std::log10(static_cast<long double>(x))); });
   return 0;
 }
