@@ -32,10 +32,16 @@
 #include "reports/run_messages.h"
 #include "reports/seed_report.h"
 #include "reports/summary_table.h"
+#include "textio/background_writer.h"
 #include "textio/stop.h"
 
 namespace kova {
 namespace {
+
+// Runs shorter than this make their records and write their blocks on the
+// program's own thread. Measured: 1000 years as runs of 12 years were 0.98
+// of the threaded time on one thread, as runs of 15 years 1.05.
+constexpr int kShortestRunForThreadYears = 14;
 
 // The files the program holds open, one per role, and what carries from run
 // to run.
@@ -375,6 +381,9 @@ void makeRun(Program& p) {
   writeErrorReportHeader(p.outputs.errors, p.record.runName);
   readRunParameters(p.site, p.run);
   chooseRealization(p);
+  // A run this short hands its records over only once or twice, and the
+  // thread's wake-ups cost more than the overlap gains (docs/performance.md).
+  BackgroundWriter::instance().suspend(p.run.years < kShortestRunForThreadYears);
   state.clock.leapFree = leapFreeOf(p.run.beginYear, p.run.ignoreLeapYears);
   writeGeneralInformationHeading(summary);
   readSiteCoordinates(p.site, station);

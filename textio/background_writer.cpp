@@ -11,7 +11,7 @@ BackgroundWriter& BackgroundWriter::instance() {
 
 void BackgroundWriter::submit(Ticket& ticket, Work& work) {
   std::unique_lock lock(mutex_);
-  if (!started_ && allowed_ && !unavailable_) {
+  if (!started_ && allowed_ && !suspended_ && !unavailable_) {
     try {
       thread_ = std::thread([this] { run(); });
       started_ = true;
@@ -19,7 +19,7 @@ void BackgroundWriter::submit(Ticket& ticket, Work& work) {
       unavailable_ = true;
     }
   }
-  if (!allowed_ || unavailable_ || std::this_thread::get_id() == thread_.get_id()) {
+  if (!allowed_ || suspended_ || unavailable_ || std::this_thread::get_id() == thread_.get_id()) {
     lock.unlock();
     ticket.pending_ = false;
     ticket.error_ = work.run();
@@ -44,6 +44,12 @@ void BackgroundWriter::allowThread(bool allowed) {
   allowed_ = allowed;
 }
 
+void BackgroundWriter::suspend(bool suspended) {
+  std::unique_lock lock(mutex_);
+  if (suspended) done_.wait(lock, [&] { return first_ == nullptr && !running_; });
+  suspended_ = suspended;
+}
+
 int BackgroundWriter::await(Ticket& ticket) {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return !ticket.pending_; });
@@ -59,9 +65,11 @@ void BackgroundWriter::run() {
     Ticket& job = *first_;
     first_ = job.next_;
     if (first_ == nullptr) last_ = nullptr;
+    running_ = true;
     lock.unlock();
     const int error = job.work_->run();
     lock.lock();
+    running_ = false;
     job.error_ = error;
     job.pending_ = false;
     done_.notify_all();

@@ -56,6 +56,11 @@ class BackgroundWriter {
   // over from then on is done at once. For as many processes as processors,
   // where a second thread of each would only compete with the others.
   void allowThread(bool allowed);
+  // While suspended, work is done at once even where the thread is allowed:
+  // for work too short to make up for handing it over (a short run). To
+  // keep the order, suspending first waits until the thread has done all
+  // it was handed; a thread not yet started is not started meanwhile.
+  void suspend(bool suspended);
   // Waits until the ticket's work is done; its result, once (0 when all
   // went well, when nothing was handed over, and when the result was taken
   // before).
@@ -76,6 +81,8 @@ class BackgroundWriter {
   Ticket* last_ = nullptr;
   bool started_ = false;
   bool allowed_ = true;
+  bool suspended_ = false;
+  bool running_ = false;  // the thread is doing a work taken off the queue
   bool unavailable_ = false;  // the thread could not be started
   std::thread thread_;
 };

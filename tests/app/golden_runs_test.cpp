@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,6 +124,37 @@ TEST_P(GoldenRuns, OutputsMatchByteForByte) { compareWithExpected(GetParam(), {}
 
 // The daily records made on the program's own thread are the same records.
 TEST(GoldenRunOnOneThread, OutputsMatchByteForByte) { compareWithExpected("long-run", {"--one-thread"}, false); }
+
+// Runs of 12 and 30 years in turn: the short ones make their records on the
+// program's thread, the long one on the background thread, and the bytes are
+// those of a process that keeps to one thread throughout.
+TEST(RunsShortAndLong, OutputsMatchOneThread) {
+  std::map<std::string, std::string> outputs[2];
+  const std::vector<std::string> arguments[2] = {{}, {"--one-thread"}};
+  for (int way = 0; way < 2; ++way) {
+    RunDirectory dir("short-and-long-" + std::to_string(way));
+    dir.copyFrom(kGoldenDir / "long-run" / "input");
+    std::string site = dir.read("PLAINS.SIT");
+    const size_t years = site.find("  121996");
+    ASSERT_NE(years, std::string::npos);
+    site.replace(years, 8, "  301996");
+    writeFile(dir.path() / "LONGER.SIT", site);
+    dir.write("SITES.LST", {"7 PLAINS.SIT", "8 LONGER.SIT"});
+    dir.write("KOVARUN.DAT", {"'SHORT1' 7 3 5", "'LONG' 8 3 5", "'SHORT2' 7 3 5", "'STOP' 0 0 0"});
+    const RunDirectory::Result result = dir.runWith(arguments[way]);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    for (const std::string& name : fileNames(dir.path())) outputs[way][name] = maskRunTimes(dir.read(name));
+    outputs[way]["console"] = maskRunTimes(result.standardOutput);
+  }
+  ASSERT_TRUE(outputs[0].count("LONG.DLY"));
+  EXPECT_GT(outputs[0]["LONG.DLY"].size(), outputs[0]["SHORT1.DLY"].size() * 2);
+  for (const auto& [name, text] : outputs[1]) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(outputs[0].count(name));
+    EXPECT_TRUE(firstDifference(text, outputs[0][name]).empty()) << firstDifference(text, outputs[0][name]);
+  }
+  EXPECT_EQ(outputs[0].size(), outputs[1].size());
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRuns, ::testing::Values("cold-continental", "narrow-langleys", "measured", "long-run"),
                          [](const ::testing::TestParamInfo<std::string>& info) {

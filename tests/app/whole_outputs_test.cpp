@@ -272,6 +272,16 @@ TEST(KilledRun, LeavesOnlyTemporariesThatTheNextRunRemoves) {
   prepareLongRun(dir);
   const pid_t child = startKova(dir);
   ASSERT_TRUE(awaitOutput(dir, "ASTN    LONG"));
+  // The echo line comes just before FARM1's outputs take their names and
+  // LONG's three are created: wait for those three.
+  auto longTemporaries = [&] {
+    int count = 0;
+    for (const std::string& name : temporariesIn(dir.path())) count += name.rfind("LONG.", 0) == 0 ? 1 : 0;
+    return count;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (longTemporaries() < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ::kill(child, SIGKILL);
   const int status = waitFor(child);
   ASSERT_TRUE(WIFSIGNALED(status));

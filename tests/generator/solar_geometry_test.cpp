@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "app/floating_point_mode.h"
@@ -64,6 +68,13 @@ bool sameBits(const SolarDay& a, const SolarDay& b) {
          std::memcmp(&a.maxRadiation, &b.maxRadiation, sizeof(float)) == 0;
 }
 
+std::string bitsOf(const SolarDay& s) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%08x %08x", std::bit_cast<std::uint32_t>(s.dayLength),
+                std::bit_cast<std::uint32_t>(s.maxRadiation));
+  return text;
+}
+
 // The table holds computeSolarDay's results by construction; this checks
 // the indexing and the days outside the table, for latitudes every 0.05
 // degree and the odd ones a site file can hold, in the default
@@ -82,7 +93,9 @@ TEST(SolarYear, EveryDayEqualsTheDirectComputation) {
       const LatitudeTerms terms = setLatitudeTerms(latitude);
       const SolarYear year(terms);
       for (int d = -20; d <= 380; ++d)
-        ASSERT_TRUE(sameBits(year.day(d), computeSolarDay(terms, d))) << "latitude " << latitude << ", day " << d;
+        ASSERT_TRUE(sameBits(year.day(d), computeSolarDay(terms, d)))
+            << "latitude " << latitude << ", day " << d << ": table " << bitsOf(year.day(d)) << ", computed "
+            << bitsOf(computeSolarDay(terms, d));
     }
   }
 #if defined(__x86_64__) || defined(__i386__)
