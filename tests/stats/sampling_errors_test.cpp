@@ -61,7 +61,7 @@ TEST(ShrunkTowardHarmonics, KeepsWhatTheErrorsCannotExplain) {
 
 // The errors come from the years: a month that is the same every year has
 // none, one whose years differ has the error of their mean.
-TEST(ObservedErrors, FromTheSpreadOfTheYears) {
+TEST(StatisticErrors, FromTheSpreadOfTheYears) {
   ObservedSeries s;
   s.source = "test";
   for (int year = 2001; year <= 2004; ++year)
@@ -73,7 +73,7 @@ TEST(ObservedErrors, FromTheSpreadOfTheYears) {
       day.precipitation = d.day % 2 == 0 ? 1.0f : 0.0f;
       s.days.push_back(day);
     }
-  const ObservedErrors e = observedErrors(s);
+  const StatisticErrors e = observedErrors(s);
   EXPECT_EQ(e.years[6], 4);
   EXPECT_NEAR(e.tmx[6], std::sqrt(5.0 / 3.0) / 2.0, 1e-9);
   EXPECT_NEAR(e.tmx[0], 0.0, 1e-12);

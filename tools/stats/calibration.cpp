@@ -269,7 +269,7 @@ SamplingErrors samplingErrors(const ObservedSeries& series, const MonthlySummary
 std::vector<std::string> outsideNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
                                       const CalibrationOptions& o, const std::array<bool, 12>& constrained,
                                       int* metByObserved = nullptr) {
-  const ObservedErrors* oe = o.observedErrors;
+  const StatisticErrors* oe = o.observedErrors;
   std::vector<std::string> out;
   int observedOnly = 0;
   for (int m = 1; m <= 12; ++m) {

@@ -44,7 +44,7 @@ struct CalibrationOptions {
   // that. The iterations still aim at the tolerances, since stopping
   // anywhere within the error would add a miss as large as the record's own
   // noise. Not owned; null leaves the test as it was.
-  const ObservedErrors* observedErrors = nullptr;
+  const StatisticErrors* observedErrors = nullptr;
 };
 
 // What the generated series has of a month, against the observations.

@@ -349,7 +349,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // by their standard errors toward the annual cycle, and stops where every
   // residual is within its observed standard error; by default it aims at
   // the observations themselves.
-  const ObservedErrors errors = observedErrors(series);
+  const StatisticErrors errors = observedErrors(series);
   MonthlySummary targets = observed;
   if (o.fittedModel) {
     fitted = fitStationModel(series);

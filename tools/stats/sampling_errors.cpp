@@ -56,7 +56,7 @@ double deviationError(const std::vector<Block>& blocks, double Block::*n, double
 
 }  // namespace
 
-ObservedErrors observedErrors(const ObservedSeries& series) {
+StatisticErrors observedErrors(const ObservedSeries& series) {
   std::map<std::pair<int, int>, Block> byMonth;  // (month, year)
   const ObservedDay* previous = nullptr;
   for (const ObservedDay& day : series.days) {
@@ -79,7 +79,7 @@ ObservedErrors observedErrors(const ObservedSeries& series) {
     }
     previous = &day;
   }
-  ObservedErrors e;
+  StatisticErrors e;
   for (int m = 1; m <= 12; ++m) {
     std::vector<Block> blocks;
     for (auto it = byMonth.lower_bound({m, 0}); it != byMonth.end() && it->first.first == m; ++it)
@@ -108,7 +108,7 @@ ObservedErrors observedErrors(const ObservedSeries& series) {
   return e;
 }
 
-std::string formatObservedErrors(const MonthlySummary& o, const ObservedErrors& e) {
+std::string formatObservedErrors(const MonthlySummary& o, const StatisticErrors& e) {
   std::string out =
       "month  years   wet days      precipitation, mm   PW/W            TMX, C        TMN, C        SDMX, C      SDMN, C\n";
   char line[240];
@@ -142,7 +142,7 @@ std::array<double, 12> shrunkTowardHarmonics(const std::array<double, 12>& x, co
   return out;
 }
 
-MonthlySummary shrunkTargets(const MonthlySummary& observed, const ObservedErrors& e, int harmonics) {
+MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErrors& e, int harmonics) {
   MonthlySummary out = observed;
   // A field of a month's length (wet days, totals) is shrunk per day, so
   // that February's shorter month is no departure from the cycle.

@@ -27,16 +27,16 @@ double ratioStandardError(const std::vector<double>& numerators, const std::vect
 // Standard errors of the statistics file's monthly fields as summarizeMonthly
 // takes them from a series (index 0 is January). 0 where the record gives
 // none (a month of fewer than two years).
-struct ObservedErrors {
+struct StatisticErrors {
   std::array<double, 12> wetDays{}, precipitation{}, pww{};
   std::array<double, 12> tmx{}, tmn{}, sdmx{}, sdmn{};
   std::array<int, 12> years{};  // the blocks behind each month
 };
 
-ObservedErrors observedErrors(const ObservedSeries& series);
+StatisticErrors observedErrors(const ObservedSeries& series);
 
 // The table init prints: each month's observed value and standard error.
-std::string formatObservedErrors(const MonthlySummary& observed, const ObservedErrors& errors);
+std::string formatObservedErrors(const MonthlySummary& observed, const StatisticErrors& errors);
 
 // Twelve monthly estimates shrunk toward their mean and first `harmonics`
 // annual harmonics by how far their sampling errors explain their scatter
@@ -52,6 +52,6 @@ std::array<double, 12> shrunkTowardHarmonics(const std::array<double, 12>& value
 // fractions, PW/W and temperature moments (not the totals), each
 // field's twelve months shrunk as above (PW/D follows from the wet days and
 // PW/W). Months or fields the observations leave blank stay as they are.
-MonthlySummary shrunkTargets(const MonthlySummary& observed, const ObservedErrors& errors, int harmonics);
+MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErrors& errors, int harmonics);
 
 }  // namespace kova::stats
