@@ -238,5 +238,71 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   }
 }
 
+
+// Split sample: 32 years of kova's own weather at a known station (the
+// uncalibrated Seattle example), on realizations nothing else here uses.
+// Calibrated on the first 16 years, the fitted station's generated weather
+// (2000 years, so that its own noise is small) must be closer to the last 16
+// years than the first 16 years' observations are. Closer: the squared RMS
+// over the months of the differences of wet days and precipitation
+// (relative) and of Tmax and Tmin, each over the first half's, averaged over
+// the four statistics and four records. With halves of 16 years the gain
+// is modest and one record can miss on one statistic, so the property is
+// taken over several; a calibration that fitted each month of its half to
+// within 1% would give that half back, a ratio near 1 (and above, with the
+// simulation's noise).
+TEST(FittedModel, CalibrationOnOneHalfGeneralisesToTheOther) {
+  struct Distance {
+    const char* what;
+    MonthlyField MonthlySummary::*field;
+    bool relative;
+  };
+  const Distance distances[] = {{"wet days", &MonthlySummary::DAYP, true},
+                                {"precipitation", &MonthlySummary::PRCP, true},
+                                {"Tmax", &MonthlySummary::TMX, false},
+                                {"Tmin", &MonthlySummary::TMN, false}};
+  double sum = 0;
+  int terms = 0;
+  for (const int record : {77, 101, 202, 303}) {
+    RunDirectory dir("fitted-split-" + std::to_string(record));
+    dir.copyFrom(fs::path(KOVA_EXAMPLES_DIR) / "seattle-uncalibrated");
+    const std::string at = dir.path().string() + "/";
+    const ObservedSeries series = simulateStation({at + "SEATTLE.SIT", at + "SEATTLE.STA", at + "SEATTLE.WND"}, 32,
+                                                  Realization{record, StreamFamily::kPcg32});
+    ObservedSeries first = series, second = series;
+    const int split = series.days.front().date.year + 16;
+    std::erase_if(first.days, [&](const ObservedDay& d) { return d.date.year >= split; });
+    std::erase_if(second.days, [&](const ObservedDay& d) { return d.date.year < split; });
+    dir.write("obs.csv", csvOf(first));
+    const ToolRun r = runTool({"init", (dir.path() / "station").string(), "--observed",
+                               (dir.path() / "obs.csv").string(), "--name", "SPLIT", "--latitude", "47.4",
+                               "--longitude", "-122.3", "--elevation", "130", "--years", "300", "--model", "fitted",
+                               "--calibration-years", "2000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("treats a residual within its observed standard error as met"), std::string::npos) << r.out;
+    const fs::path station = dir.path() / "station";
+    const MonthlySummary generated = summarizeMonthly(simulateStation(
+        {(station / "STATION.SIT").string(), (station / "STATION.STA").string(), (station / "STATION.WND").string()},
+        2000, Realization{3, StreamFamily::kPcg32}));
+    const MonthlySummary a = summarizeMonthly(first), b = summarizeMonthly(second);
+    for (const Distance& d : distances) {
+      auto squaredRms = [&](const MonthlySummary& x) {
+        double squares = 0;
+        for (int m = 1; m <= 12; ++m) {
+          const double reference = static_cast<double>(*(b.*d.field)[m]);
+          const double diff = static_cast<double>(*(x.*d.field)[m]) - reference;
+          squares += d.relative ? diff * diff / (reference * reference) : diff * diff;
+        }
+        return squares / 12.0;
+      };
+      const double ratio = squaredRms(generated) / squaredRms(a);
+      std::printf("split sample, record %d, %s: RMS generated - second half %.4f, first half - second half %.4f\n",
+                  record, d.what, std::sqrt(squaredRms(generated)), std::sqrt(squaredRms(a)));
+      sum += ratio, ++terms;
+    }
+  }
+  EXPECT_LT(sum / terms, 0.95) << "mean squared ratio " << sum / terms;
+}
+
 }  // namespace
 }  // namespace kova::stats

@@ -260,35 +260,49 @@ SamplingErrors samplingErrors(const ObservedSeries& series, const MonthlySummary
   return e;
 }
 
-// The residuals outside their tolerance and outside two standard errors of
-// the simulation, whichever is wider: what a further step could still tell
-// from the simulation's own noise. One line per month and quantity.
+// The residuals outside the widest of their tolerance, two standard errors
+// of the simulation and (when the options give them) the observed
+// statistic's own standard error: what a further step could still tell from
+// the simulation's noise, or the observations from their own. One line per
+// month and quantity; `metByObserved` counts the residuals only the observed
+// error admits.
 std::vector<std::string> outsideNoise(const MonthlySummary& obs, const MonthlySummary& gen, const SamplingErrors& e,
-                                      const CalibrationOptions& o, const std::array<bool, 12>& constrained) {
+                                      const CalibrationOptions& o, const std::array<bool, 12>& constrained,
+                                      int* metByObserved = nullptr) {
+  const StatisticErrors* oe = o.observedErrors;
   std::vector<std::string> out;
+  int observedOnly = 0;
   for (int m = 1; m <= 12; ++m) {
     const size_t k = static_cast<size_t>(m - 1);
-    auto check = [&](const MonthlyField& a, const MonthlyField& b, const char* what, double allowed, int decimals) {
+    auto check = [&](const MonthlyField& a, const MonthlyField& b, const char* what, double allowed,
+                     double observedError, int decimals) {
       if (!(a[m] && b[m])) return;
       const double observed = static_cast<double>(*a[m]), generated = static_cast<double>(*b[m]);
       if (std::fabs(generated - observed) <= allowed) return;
+      if (std::fabs(generated - observed) <= observedError) {
+        ++observedOnly;
+        return;
+      }
       char text[200];
       std::snprintf(text, sizeof text, "%s %s: generated %.*f against %.*f observed, off by %.*f (allowed %.*f)",
                     monthName(m), what, decimals, generated, decimals, observed, decimals + 1, generated - observed,
-                    decimals + 1, allowed);
+                    decimals + 1, std::max(allowed, observedError));
       out.push_back(text);
     };
     check(obs.DAYP, gen.DAYP, "wet days",
-          std::max(o.relativeTolerance * static_cast<double>(obs.DAYP[m].value_or(0.0f)), 2.0 * e.wetDays[k]), 2);
+          std::max(o.relativeTolerance * static_cast<double>(obs.DAYP[m].value_or(0.0f)), 2.0 * e.wetDays[k]),
+          oe ? oe->wetDays[k] : 0.0, 2);
     check(obs.PRCP, gen.PRCP, "precipitation, mm",
           std::max(o.relativeTolerance * static_cast<double>(obs.PRCP[m].value_or(0.0f)), 2.0 * e.precipitation[k]),
-          1);
-    if (!constrained[k]) check(obs.PWW, gen.PWW, "PW/W", std::max(o.probabilityTolerance, 2.0 * e.pww[k]), 3);
-    check(obs.TMX, gen.TMX, "TMX, C", o.temperatureTolerance, 2);
-    check(obs.TMN, gen.TMN, "TMN, C", o.temperatureTolerance, 2);
-    check(obs.SDMX, gen.SDMX, "SDMX, C", o.temperatureTolerance, 2);
-    check(obs.SDMN, gen.SDMN, "SDMN, C", o.temperatureTolerance, 2);
+          oe ? oe->precipitation[k] : 0.0, 1);
+    if (!constrained[k])
+      check(obs.PWW, gen.PWW, "PW/W", std::max(o.probabilityTolerance, 2.0 * e.pww[k]), oe ? oe->pww[k] : 0.0, 3);
+    check(obs.TMX, gen.TMX, "TMX, C", o.temperatureTolerance, oe ? oe->tmx[k] : 0.0, 2);
+    check(obs.TMN, gen.TMN, "TMN, C", o.temperatureTolerance, oe ? oe->tmn[k] : 0.0, 2);
+    check(obs.SDMX, gen.SDMX, "SDMX, C", o.temperatureTolerance, oe ? oe->sdmx[k] : 0.0, 2);
+    check(obs.SDMN, gen.SDMN, "SDMN, C", o.temperatureTolerance, oe ? oe->sdmn[k] : 0.0, 2);
   }
+  if (metByObserved) *metByObserved = observedOnly;
   return out;
 }
 
@@ -339,8 +353,8 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
   result.after = compareWithObserved(observed, generated);
   result.final = largestResiduals(observed, generated);
   result.averaged = true;
-  result.notConverged =
-      outsideNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_);
+  result.notConverged = outsideNoise(observed, generated, samplingErrors(series, generated), options,
+                                     updater.constrained_, &result.metWithinObservedError);
   result.converged = result.notConverged.empty();
   return result;
 }

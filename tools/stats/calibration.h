@@ -11,6 +11,7 @@
 #include "tools/stats/monthly_summary.h"
 #include "tools/stats/observed_series.h"
 #include "tools/stats/spells.h"  // meanSpellLengths, which init reports beside the calibration
+#include "tools/stats/sampling_errors.h"
 
 namespace kova::stats {
 
@@ -37,6 +38,13 @@ struct CalibrationOptions {
   // The largest PW/W the statistics file is given: above it a month
   // cannot reach its observed wet days and persistence.
   float largestProbability = 0.995f;
+  // When given, the convergence test of the averaged statistics also meets
+  // a residual within the observed statistic's standard error (from the
+  // record's yearly values): a record says no more of its climate than
+  // that. The iterations still aim at the tolerances, since stopping
+  // anywhere within the error would add a miss as large as the record's own
+  // noise. Not owned; null leaves the test as it was.
+  const StatisticErrors* observedErrors = nullptr;
 };
 
 // What the generated series has of a month, against the observations.
@@ -75,6 +83,9 @@ struct CalibrationResult {
   bool averaged = false;
   ResidualSummary final;
   int firstWithinNoise = -1;  // the first iteration within the noise, if any
+  // Residuals of the final statistics outside their tolerance (and the
+  // simulation's noise) but within their observed standard error.
+  int metWithinObservedError = 0;
   // Months whose PW/W would have to pass the largest probability, and what
   // the model gives them instead.
   std::vector<std::string> unreachable;

@@ -15,6 +15,7 @@
 #include "tools/stats/low_frequency_fit.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/option_values.h"
+#include "tools/stats/sampling_errors.h"
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/station_simulation.h"
@@ -344,6 +345,12 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::string statistics = formatStatisticsFile(observed, *o.name);
   std::string stationModel;
   std::optional<StationModelFit> fitted;
+  // Under the fitted model the calibration aims at the observations shrunk
+  // by their standard errors toward the annual cycle, and stops where every
+  // residual is within its observed standard error; by default it aims at
+  // the observations themselves.
+  const StatisticErrors errors = observedErrors(series);
+  MonthlySummary targets = observed;
   if (o.fittedModel) {
     fitted = fitStationModel(series);
     const StationModelFit& fit = *fitted;
@@ -356,7 +363,11 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
       std::snprintf(text, sizeof text, " %.2f/%.2f", fit.tmaxWetMeanError[m], fit.tmaxDryMeanError[m]);
       out << text;
     }
-    out << "\n";
+    out << "\n\nobserved monthly statistics and their standard errors (from the spread of the yearly values):\n"
+        << formatObservedErrors(observed, errors)
+        << "the calibration aims at each field's twelve months shrunk toward its mean and first " << kHarmonics
+        << " annual harmonics by these errors,\nand treats a residual within its observed standard error as met\n";
+    targets = shrunkTargets(observed, errors, kHarmonics);
   }
 
   if (o.calibrate) {
@@ -380,9 +391,9 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     };
     auto simulate = [&](const MonthlySummary& s) {
       if (fitted) {
-        writeModel(calibratedModel(fitted->model, observed, s));
+        writeModel(calibratedModel(fitted->model, targets, s));
         writeFileAtomically(files.statistics,
-                            formatStatisticsFile(withObservedTemperatures(s, observed), *o.name, statisticsOptions));
+                            formatStatisticsFile(withObservedTemperatures(s, targets), *o.name, statisticsOptions));
       } else {
         writeFileAtomically(files.statistics, formatStatisticsFile(s, *o.name, statisticsOptions));
       }
@@ -392,6 +403,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << calibrationRealization.number << " of the PCG32 streams\n";
     const auto start = std::chrono::steady_clock::now();
     CalibrationOptions calibration;
+    if (fitted) calibration.observedErrors = &errors;
     auto progress = [&](int iteration, const ResidualSummary& r) {
       out << residualLine(iteration, r) << std::flush;
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -402,18 +414,24 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         err << text << std::flush;
       }
     };
-    CalibrationResult result = calibrateStatistics(observed, observed, simulate, calibration, progress);
+    CalibrationResult result = calibrateStatistics(targets, targets, simulate, calibration, progress);
     if (!result.averaged) {
       out << "converged after " << result.iterations.size() - 1 << " iterations";
     } else {
       out << "the statistics are the mean of the last " << calibration.averagedIterations
           << " iterates (averaging out the sampling noise of the simulations), whose simulation gives\n"
           << residualLine(calibration.maxIterations + 1, result.final);
-      if (result.converged)
+      if (result.converged) {
         out << "converged: every residual within its tolerance or within two standard errors of the simulation"
+            << (fitted ? " or within its observed standard error" : "")
             << (result.unreachable.empty() ? "" : " (PW/W of the months below left aside)");
-      else
-        out << "not converged: some residuals are larger than the simulation's sampling noise";
+        if (result.metWithinObservedError > 0)
+          out << "\n(" << result.metWithinObservedError
+              << " residuals met only within their observed standard errors)";
+      } else {
+        out << "not converged: some residuals are larger than the simulation's sampling noise"
+            << (fitted ? " and than the observations' standard errors" : "");
+      }
       for (const std::string& n : result.notConverged) {
         out << "\nnot converged: " << n;
         err << "kova-stats: warning: calibration not converged: " << n << "\n";
@@ -422,7 +440,8 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         out << "\n(within the noise from iteration " << result.firstWithinNoise << " on)";
     }
     out
-        << "\n\nbefore calibration (statistics taken straight from the observations):\n"
+        << "\n\nbefore calibration (statistics taken straight from the observations"
+        << (fitted ? "; obs: the calibration's targets" : "") << "):\n"
         << formatResidualTable(result.before) << "\nafter calibration:\n"
         << formatResidualTable(result.after);
     for (const std::string& u : result.unreachable) {
@@ -434,13 +453,13 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
            "1 / P(wet | dry); pairs with a missing day skipped): observed from "
         << observedSpells.fromDry + observedSpells.fromWet << " pairs, " << observedSpells.drySpells
         << " dry and " << observedSpells.wetSpells << " wet spells seen to end\n"
-        << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(observed)))
+        << spellLine("observed; before", observedSpells, meanSpellLengths(simulate(targets)))
         << spellLine("observed; after", observedSpells, meanSpellLengths(simulate(result.statistics)));
     statistics = formatStatisticsFile(result.statistics, *o.name, statisticsOptions);
     if (fitted) {
-      const MonthlySummary kept = withObservedTemperatures(result.statistics, observed);
+      const MonthlySummary kept = withObservedTemperatures(result.statistics, targets);
       statistics = formatStatisticsFile(kept, *o.name, statisticsOptions);
-      StationModel model = calibratedModel(fitted->model, observed, result.statistics);
+      StationModel model = calibratedModel(fitted->model, targets, result.statistics);
       const YearToYearVariability variability = measureYearToYear(series);
       if (variability.years >= kLowFrequencyYears) {
         writeFileAtomically(files.statistics, statistics);

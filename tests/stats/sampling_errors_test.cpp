@@ -1,0 +1,89 @@
+#include "tools/stats/sampling_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace kova::stats {
+namespace {
+
+struct RatioCase {
+  const char* what;
+  std::vector<double> a, b;
+  double expected;
+};
+
+// With unit denominators the ratio's error is that of the mean of the
+// yearly values, s / sqrt(k); below two blocks there is none.
+TEST(RatioStandardError, OfMeansAndRatios) {
+  const RatioCase cases[] = {
+      {"mean of 1..4: s = 1.291, / 2", {1, 2, 3, 4}, {1, 1, 1, 1}, std::sqrt(5.0 / 3.0) / 2.0},
+      {"a constant ratio has none", {2, 4, 6}, {1, 2, 3}, 0.0},
+      // R = 6/6 = 1; residuals 1, -1, 0: sqrt(3/2 * 2) / 6.
+      {"ratio of sums", {2, 1, 3}, {1, 2, 3}, std::sqrt(3.0) / 6.0},
+      {"one block", {5}, {1}, 0.0},
+      {"no denominator", {1, 2}, {0, 0}, 0.0},
+  };
+  for (const RatioCase& c : cases) EXPECT_NEAR(ratioStandardError(c.a, c.b), c.expected, 1e-12) << c.what;
+}
+
+std::array<double, 12> cycle(double amplitude) {
+  std::array<double, 12> x{};
+  for (size_t m = 0; m < 12; ++m) x[m] = 10.0 + amplitude * std::cos(2.0 * std::numbers::pi * m / 12.0);
+  return x;
+}
+
+// A cycle with month-to-month departures far beyond its errors keeps them;
+// departures its errors explain go to the smooth cycle.
+TEST(ShrunkTowardHarmonics, KeepsWhatTheErrorsCannotExplain) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  std::array<double, 12> noisy = cycle(5.0), real = cycle(5.0), small{}, large{};
+  for (size_t m = 0; m < 12; ++m) {
+    noisy[m] += 0.5 * noise(random);
+    real[m] += (m % 3 == 0 ? 2.0 : -1.0);  // a third harmonic: not in the smooth
+    small.at(m) = 0.01, large.at(m) = 0.5;
+  }
+  const std::array<double, 12> kept = shrunkTowardHarmonics(real, small, 2);
+  const std::array<double, 12> shrunk = shrunkTowardHarmonics(noisy, large, 2);
+  const std::array<double, 12> truth = cycle(5.0);
+  double keptMiss = 0, rawMiss = 0, shrunkMiss = 0;
+  for (size_t m = 0; m < 12; ++m) {
+    keptMiss = std::max(keptMiss, std::fabs(kept[m] - real[m]));
+    rawMiss += (noisy[m] - truth[m]) * (noisy[m] - truth[m]);
+    shrunkMiss += (shrunk[m] - truth[m]) * (shrunk[m] - truth[m]);
+  }
+  EXPECT_LT(keptMiss, 0.01);
+  EXPECT_LT(shrunkMiss, 0.5 * rawMiss) << shrunkMiss << " against " << rawMiss;
+}
+
+// The errors come from the years: a month that is the same every year has
+// none, one whose years differ has the error of their mean.
+TEST(StatisticErrors, FromTheSpreadOfTheYears) {
+  ObservedSeries s;
+  s.source = "test";
+  for (int year = 2001; year <= 2004; ++year)
+    for (Date d{year, 1, 1}; d.year == year; d = nextDate(d)) {
+      ObservedDay day;
+      day.date = d;
+      day.tmax = d.month == 7 ? static_cast<float>(20 + (year - 2001)) : 10.0f;  // July 20, 21, 22, 23
+      day.tmin = 0.0f;
+      day.precipitation = d.day % 2 == 0 ? 1.0f : 0.0f;
+      s.days.push_back(day);
+    }
+  const StatisticErrors e = observedErrors(s);
+  EXPECT_EQ(e.years[6], 4);
+  EXPECT_NEAR(e.tmx[6], std::sqrt(5.0 / 3.0) / 2.0, 1e-9);
+  EXPECT_NEAR(e.tmx[0], 0.0, 1e-12);
+  EXPECT_NEAR(e.sdmx[0], 0.0, 1e-12);
+  // July's days are 20 in one year and 23 in another: the pooled deviation
+  // is the spread between years, known to about the error of a 4-year SD.
+  EXPECT_GT(e.sdmx[6], 0.05);
+  EXPECT_NEAR(e.wetDays[0], 0.0, 1e-9);  // every January the same 15 wet days
+  EXPECT_NEAR(e.pww[0], 0.0, 1e-12);     // never wet after wet
+}
+
+}  // namespace
+}  // namespace kova::stats
