@@ -76,7 +76,7 @@ std::vector<double> mixedSample(const RainfallAmounts& a, int n, unsigned seed) 
   std::vector<double> y;
   for (int i = 0; i < n; ++i) {
     const float component = u(rng);
-    y.push_back(mixedExponentialDraw(a, component, u(rng)));
+    y.push_back(double(mixedExponentialDraw(a, component, u(rng))));
   }
   return y;
 }
@@ -85,7 +85,7 @@ std::vector<double> gammaParetoSample(const RainfallAmounts& a, int n, unsigned 
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   std::vector<double> y;
-  for (int i = 0; i < n; ++i) y.push_back(gammaParetoDraw(a, u(rng)));
+  for (int i = 0; i < n; ++i) y.push_back(double(gammaParetoDraw(a, u(rng))));
   return y;
 }
 
@@ -119,7 +119,7 @@ TEST(GammaParetoFit, RecoversTheTailAndItsQuantiles) {
   EXPECT_NEAR(fit.amounts.tailShape, a.tailShape, 3.0 * fit.standardErrors[5]);
   // Whatever threshold it picks, the distribution's far quantiles are the true ones.
   for (const float p : {0.99f, 0.999f}) {
-    const double truth = gammaParetoDraw(a, p), fitted = gammaParetoDraw(fit.amounts, p);
+    const double truth = double(gammaParetoDraw(a, p)), fitted = double(gammaParetoDraw(fit.amounts, p));
     EXPECT_NEAR(fitted, truth, 0.12 * truth) << p;
   }
 }

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "tools/stats/monthly_summary.h"
@@ -19,67 +21,102 @@ constexpr double kReturnPeriods[] = {2.0, 5.0, 10.0, 20.0, 50.0, 100.0};
 constexpr double kTargetPeriod = 20.0;
 constexpr double kIntervalConfidence = 0.90;
 
-// What the quantities are measured on: a whole series or a block of its years.
-struct Subset {
-  std::array<std::vector<double>, kPeriods> amounts;                // wet-day amounts by season, and all
-  std::array<std::array<std::vector<double>, kPeriods>, 2> spells;  // [wet][period] lengths
-  std::array<std::vector<double>, 3> maxima;                        // annual maxima of 1-, 3-, 5-day totals
+// What the quantities are measured on, compactly (a series of millions of
+// days must fit in a few bytes a day beyond its days): each season's
+// wet-day amounts and complete spells in year order as floats and shorts,
+// with where each year's begin, and each year's maxima. A view is a range
+// of years; its values are gathered one quantity at a time.
+struct SeriesData {
+  std::vector<int> years;
+  std::array<std::vector<float>, kSeasons> amounts;
+  std::array<std::vector<size_t>, kSeasons> amountStart;  // per year, and one past the end
+  std::array<std::array<std::vector<std::uint16_t>, kSeasons>, 2> spells;  // [wet][season]
+  std::array<std::array<std::vector<size_t>, kSeasons>, 2> spellStart;
+  std::array<std::vector<float>, 3> maxima;  // per year; NaN where the year is not complete
 };
 
-struct YearData {
-  int year = 0;
-  std::array<std::vector<double>, kSeasons> amounts;
-  std::array<std::optional<double>, 3> maxima;
-};
-
-std::vector<YearData> yearsOf(const ObservedSeries& series) {
-  std::map<int, YearData> years;
-  for (const ObservedDay& d : series.days) {
-    YearData& y = years[d.date.year];
-    y.year = d.date.year;
+SeriesData dataOf(const ObservedSeries& series) {
+  SeriesData data;
+  std::map<int, size_t> index;
+  for (const ObservedDay& d : series.days)
+    if (index.emplace(d.date.year, 0).second) {}
+  for (auto& [year, i] : index) i = data.years.size(), data.years.push_back(year);
+  const size_t n = data.years.size();
+  // Days are in date order: count per year, then fill.
+  for (int season = 0; season < kSeasons; ++season) data.amountStart[size_t(season)].assign(n + 1, 0);
+  for (const ObservedDay& d : series.days)
     if (d.precipitation && *d.precipitation >= kWetDayThreshold)
-      y.amounts[size_t(seasonOfMonth(d.date.month))].push_back(double(*d.precipitation));
+      data.amountStart[size_t(seasonOfMonth(d.date.month))][index[d.date.year] + 1]++;
+  for (auto& start : data.amountStart)
+    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  for (int season = 0; season < kSeasons; ++season)
+    data.amounts[size_t(season)].resize(data.amountStart[size_t(season)][n]);
+  std::array<std::vector<size_t>, kSeasons> at = data.amountStart;
+  for (const ObservedDay& d : series.days)
+    if (d.precipitation && *d.precipitation >= kWetDayThreshold) {
+      const size_t season = size_t(seasonOfMonth(d.date.month));
+      data.amounts[season][at[season][index[d.date.year]]++] = *d.precipitation;
+    }
+  {
+    const SpellSet set = findSpells(series);
+    for (auto& w : data.spellStart)
+      for (auto& s : w) s.assign(n + 1, 0);
+    for (const Spell& spell : set.spells)
+      if (!spell.censored) data.spellStart[spell.wet][size_t(seasonOfMonth(spell.start.month))][index[spell.start.year] + 1]++;
+    for (auto& w : data.spellStart)
+      for (auto& s : w)
+        for (size_t i = 0; i < n; ++i) s[i + 1] += s[i];
+    for (size_t w = 0; w < 2; ++w)
+      for (size_t season = 0; season < kSeasons; ++season) data.spells[w][season].resize(data.spellStart[w][season][n]);
+    auto next = data.spellStart;
+    for (const Spell& spell : set.spells) {
+      if (spell.censored) continue;
+      const size_t w = spell.wet, season = size_t(seasonOfMonth(spell.start.month));
+      data.spells[w][season][next[w][season][index[spell.start.year]]++] =
+          static_cast<std::uint16_t>(std::min(spell.length, 65535));
+    }
   }
+  std::map<int, int> known;
+  for (const ObservedDay& d : series.days)
+    if (d.precipitation) known[d.date.year]++;
   for (size_t k = 0; k < 3; ++k) {
-    // annualMaximumTotals gives complete years only, in order: match by year.
-    std::map<int, double> byYear;
-    std::vector<int> complete;
-    int counted = 0;
-    std::map<int, int> known;
-    for (const ObservedDay& d : series.days)
-      if (d.precipitation) known[d.date.year]++;
-    for (const auto& [year, n] : known)
-      if (n >= 365) complete.push_back(year);
+    data.maxima[k].assign(n, std::numeric_limits<float>::quiet_NaN());
     const std::vector<double> maxima = annualMaximumTotals(series, kTotalDays[k]);
-    for (int year : complete)
-      if (counted < static_cast<int>(maxima.size())) years[year].maxima[k] = maxima[size_t(counted++)];
+    size_t counted = 0;
+    for (size_t i = 0; i < n; ++i)
+      if (known[data.years[i]] >= 365 && counted < maxima.size()) data.maxima[k][i] = static_cast<float>(maxima[counted++]);
   }
-  std::vector<YearData> out;
-  for (auto& [year, y] : years) out.push_back(std::move(y));
-  return out;
+  return data;
 }
 
-Subset subsetOf(const std::vector<YearData>& years, size_t first, size_t last, const SpellSet& spells) {
-  Subset s;
-  if (first >= last) return s;
-  const int firstYear = years[first].year, lastYear = years[last - 1].year;
-  for (size_t i = first; i < last; ++i) {
-    for (int season = 0; season < kSeasons; ++season) {
-      const std::vector<double>& a = years[i].amounts[size_t(season)];
-      s.amounts[size_t(season)].insert(s.amounts[size_t(season)].end(), a.begin(), a.end());
-      s.amounts[kWholeYear].insert(s.amounts[kWholeYear].end(), a.begin(), a.end());
+struct View {
+  const SeriesData* data;
+  size_t first, last;  // years
+  std::vector<double> amounts(size_t period) const {
+    std::vector<double> out;
+    for (size_t s = 0; s < kSeasons; ++s) {
+      if (period != kWholeYear && s != period) continue;
+      const std::vector<size_t>& start = data->amountStart[s];
+      for (size_t i = start[first]; i < start[last]; ++i) out.push_back(double(data->amounts[s][i]));
     }
-    for (size_t k = 0; k < 3; ++k)
-      if (years[i].maxima[k]) s.maxima[k].push_back(*years[i].maxima[k]);
+    return out;
   }
-  for (const Spell& spell : spells.spells) {
-    if (spell.start.year < firstYear || spell.start.year > lastYear) continue;
-    const size_t wet = spell.wet ? 1 : 0;
-    s.spells[wet][size_t(seasonOfMonth(spell.start.month))].push_back(spell.length);
-    s.spells[wet][kWholeYear].push_back(spell.length);
+  std::vector<double> spells(size_t wet, size_t period) const {
+    std::vector<double> out;
+    for (size_t s = 0; s < kSeasons; ++s) {
+      if (period != kWholeYear && s != period) continue;
+      const std::vector<size_t>& start = data->spellStart[wet][s];
+      for (size_t i = start[first]; i < start[last]; ++i) out.push_back(double(data->spells[wet][s][i]));
+    }
+    return out;
   }
-  return s;
-}
+  std::vector<double> maxima(size_t k) const {
+    std::vector<double> out;
+    for (size_t i = first; i < last; ++i)
+      if (!std::isnan(data->maxima[k][i])) out.push_back(double(data->maxima[k][i]));
+    return out;
+  }
+};
 
 std::optional<double> meanOf(const std::vector<double>& x) {
   if (x.empty()) return std::nullopt;
@@ -119,8 +156,8 @@ std::optional<double> longest(const std::vector<double>& x) {
 struct Quantity {
   std::string name;
   int period;
-  std::function<std::optional<double>(const Subset&)> value;
-  std::function<std::optional<double>(const Subset&)> error;  // of the observed value; may be empty
+  std::function<std::optional<double>(const View&)> value;
+  std::function<std::optional<double>(const View&)> error;  // of the observed value; may be empty
   std::optional<double> tolerance;
   bool absolute = false;
   bool blockMaximum = false;  // the observed whole record against each block (the same length)
@@ -186,27 +223,26 @@ std::vector<double> annualMaximumTotals(const ObservedSeries& series, int days) 
 
 RainfallComparison compareRainfall(const ObservedSeries& observed, const ObservedSeries& generated) {
   RainfallComparison c;
-  const std::vector<YearData> oy = yearsOf(observed), gy = yearsOf(generated);
-  const SpellSet os = findSpells(observed), gs = findSpells(generated);
-  c.observedYears = static_cast<int>(oy.size());
-  c.generatedYears = static_cast<int>(gy.size());
-  const Subset o = subsetOf(oy, 0, oy.size(), os), g = subsetOf(gy, 0, gy.size(), gs);
-  std::vector<Subset> blocks;
-  const size_t length = std::max<size_t>(oy.size(), 1);
-  for (size_t b = 0; (b + 1) * length <= gy.size(); ++b) blocks.push_back(subsetOf(gy, b * length, (b + 1) * length, gs));
+  const SeriesData od = dataOf(observed), gd = dataOf(generated);
+  c.observedYears = static_cast<int>(od.years.size());
+  c.generatedYears = static_cast<int>(gd.years.size());
+  const View o{&od, 0, od.years.size()}, g{&gd, 0, gd.years.size()};
+  std::vector<View> blocks;
+  const size_t length = std::max<size_t>(od.years.size(), 1);
+  for (size_t b = 0; (b + 1) * length <= gd.years.size(); ++b) blocks.push_back({&gd, b * length, (b + 1) * length});
   c.blocks = static_cast<int>(blocks.size());
 
   std::vector<Quantity> quantities;
   for (int period = 0; period < kPeriods; ++period) {
     const size_t p = size_t(period);
-    quantities.push_back({"wet-day amount SD, mm", period, [p](const Subset& s) { return sdOf(s.amounts[p]); },
-                          [p](const Subset& s) { return sdError(s.amounts[p]); }, 0.05, false, false});
+    quantities.push_back({"wet-day amount SD, mm", period, [p](const View& s) { return sdOf(s.amounts(p)); },
+                          [p](const View& s) { return sdError(s.amounts(p)); }, 0.05, false, false});
     for (const auto& [label, q, target] : {std::tuple{"median", 0.5, false}, {"p90", 0.9, true},
                                            {"p99", 0.99, true}, {"p99.9", 0.999, false}}) {
       const double quantile = q;
       Quantity x{std::string("wet-day amount ") + label + ", mm", period,
-                 [p, quantile](const Subset& s) { return sampleQuantile(s.amounts[p], quantile); },
-                 [p, quantile](const Subset& s) { return quantileStandardError(s.amounts[p], quantile); },
+                 [p, quantile](const View& s) { return sampleQuantile(s.amounts(p), quantile); },
+                 [p, quantile](const View& s) { return quantileStandardError(s.amounts(p), quantile); },
                  std::nullopt, false, false};
       if (target) x.tolerance = 0.05;
       quantities.push_back(x);
@@ -214,11 +250,11 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
   }
   for (size_t k = 0; k < 3; ++k)
     quantities.push_back({"mean annual maximum " + std::to_string(kTotalDays[k]) + "-day total, mm", kWholeYear,
-                          [k](const Subset& s) { return meanOf(s.maxima[k]); },
-                          [k](const Subset& s) -> std::optional<double> {
-                            const auto sd = sdOf(s.maxima[k]);
+                          [k](const View& s) { return meanOf(s.maxima(k)); },
+                          [k](const View& s) -> std::optional<double> {
+                            const auto sd = sdOf(s.maxima(k));
                             if (!sd) return std::nullopt;
-                            return *sd / std::sqrt(double(s.maxima[k].size()));
+                            return *sd / std::sqrt(double(s.maxima(k).size()));
                           },
                           k == 0 ? std::optional<double>(0.10) : std::nullopt, false, false});
   for (int wet = 1; wet >= 0; --wet)
@@ -228,24 +264,24 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
       for (const auto& [label, q, target] : {std::tuple{"p50", 0.5, false}, {"p90", 0.9, true}, {"p99", 0.99, true}}) {
         const double quantile = q;
         Quantity x{kind + " spell " + label + ", days", period,
-                   [w, p, quantile](const Subset& s) { return sampleQuantile(s.spells[w][p], quantile); },
-                   [w, p, quantile](const Subset& s) { return quantileStandardError(s.spells[w][p], quantile); },
+                   [w, p, quantile](const View& s) { return sampleQuantile(s.spells(w, p), quantile); },
+                   [w, p, quantile](const View& s) { return quantileStandardError(s.spells(w, p), quantile); },
                    std::nullopt, false, false};
         if (target) x.tolerance = 0.10;
         quantities.push_back(x);
       }
       Quantity share{"share of 1-day " + kind + " spells, %", period,
-                     [w, p](const Subset& s) { return shareOfOne(s.spells[w][p]); },
-                     [w, p](const Subset& s) -> std::optional<double> {
-                       const auto v = shareOfOne(s.spells[w][p]);
-                       if (!v || s.spells[w][p].empty()) return std::nullopt;
-                       return std::sqrt(*v * (100.0 - *v) / double(s.spells[w][p].size()));
+                     [w, p](const View& s) { return shareOfOne(s.spells(w, p)); },
+                     [w, p](const View& s) -> std::optional<double> {
+                       const auto v = shareOfOne(s.spells(w, p));
+                       if (!v || s.spells(w, p).empty()) return std::nullopt;
+                       return std::sqrt(*v * (100.0 - *v) / double(s.spells(w, p).size()));
                      },
                      std::nullopt, false, false};
       if (!wet) share.tolerance = 3.0, share.absolute = true;
       quantities.push_back(share);
       Quantity block{"longest " + kind + " spell, days", period,
-                     [w, p](const Subset& s) { return longest(s.spells[w][p]); }, nullptr,
+                     [w, p](const View& s) { return longest(s.spells(w, p)); }, nullptr,
                      std::nullopt, false, false};
       block.blockMaximum = true;
       quantities.push_back(block);
@@ -257,7 +293,7 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
     r.period = periodName(q.period);
     r.observed = q.value(o);
     std::vector<double> values;
-    for (const Subset& b : blocks)
+    for (const View& b : blocks)
       if (auto v = q.value(b)) values.push_back(*v);
     // The longest spell of the observed record sits beside blocks of its
     // length, not beside the whole generated series.
@@ -281,7 +317,7 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
   }
 
   for (size_t k = 0; k < 3; ++k) {
-    const std::optional<GevFit> fo = fitGev(o.maxima[k]), fg = fitGev(g.maxima[k]);
+    const std::optional<GevFit> fo = fitGev(o.maxima(k)), fg = fitGev(g.maxima(k));
     for (double years : kReturnPeriods) {
       ReturnLevelRow r;
       r.days = kTotalDays[k];
