@@ -5,6 +5,7 @@
 
 #include "generator/day_parameter_table.h"
 #include "generator/erosivity_snow.h"
+#include "generator/fitted_rainfall.h"
 #include "generator/fitted_temperatures.h"
 #include "generator/humidity.h"
 #include "generator/precipitation.h"
@@ -28,6 +29,7 @@ class DailySimulation {
         solarYear_(state.station.latitudeTerms),
         dayParameters_(state.station) {
     if (station_.model) fitted_.emplace(*station_.model);
+    if (station_.model && station_.model->rainfall) rainfall_.emplace(*station_.model->rainfall, station_);
   }
 
   void run() {
@@ -116,8 +118,17 @@ class DailySimulation {
     if (fitted_ && fitted_->perturbs()) fitted_->perturbAmount(w_.precipitation);
   }
 
+  void generatePrecipitation() {
+    if (rainfall_) return rainfall_->generate(s_.day, weight_, clock_.month, s_.streams, w_);
+    kova::generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+  }
+  void generateWetDayAmount() {
+    if (rainfall_) return rainfall_->wetDayAmount(weight_, clock_.month, s_.streams, w_);
+    kova::generateWetDayAmount(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+  }
+
   void generateDay() {
-    generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+    generatePrecipitation();
     perturbAmount();
     updateResiduals();
     generateTemperatures(s_.residuals, temperatureDay(), w_);
@@ -151,10 +162,10 @@ class DailySimulation {
   void fillMeasuredGaps() {
     w_.radiation = w_.radiation * station_.radiationFactor;
     if (w_.precipitation < 0.0f) {
-      generateWetDayAmount(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      generateWetDayAmount();
       perturbAmount();
     } else if (w_.precipitation > 900.0f) {
-      generatePrecipitation(s_.day, station_, clock_.month, s_.streams, s_.rainNormal, w_);
+      generatePrecipitation();
       perturbAmount();
     }
     if (!station_.measures(MeasuredVariable::kTemperatures) || w_.tmin >= w_.tmax) {
@@ -195,6 +206,7 @@ class DailySimulation {
   int searchMonth_ = 1;
   InterpolationWeight weight_{1, 12, 0};  // of the day being simulated
   std::optional<FittedTemperatures> fitted_;
+  std::optional<FittedRainfall> rainfall_;
   DayParameters fittedDay_;
   int perturbedMonth_ = 0;  // the month the perturbations were last advanced into
 };

@@ -12,11 +12,15 @@ float skewedNormalAmount(float g, float z, float sd, float skew, float mean) {
   return std::max(0.01f, a);
 }
 
-void generatePrecipitation(const DayParameters& day, const StationParameters& station, int month,
-                           RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather) {
+bool drawWetDay(const DayParameters& day, RandomStreams& streams) {
   float u = streams.nextUniform(RandomStreams::kWetDrySlot);
   // Wet when 1 - u <= p + 0.001.
-  if ((1.0f - u) > (0.001f + day.wetProbability)) {
+  return !((1.0f - u) > (0.001f + day.wetProbability));
+}
+
+void generatePrecipitation(const DayParameters& day, const StationParameters& station, int month,
+                           RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather) {
+  if (!drawWetDay(day, streams)) {
     weather.precipitation = 0.0f;
     weather.wetState = WetState::kDry;
     return;

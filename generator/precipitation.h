@@ -11,6 +11,8 @@ namespace kova {
 // its amount. Sets precipitation and wetState.
 void generatePrecipitation(const DayParameters& day, const StationParameters& station, int month,
                            RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather);
+// The chain's decision alone: one uniform of the wet/dry slot.
+bool drawWetDay(const DayParameters& day, RandomStreams& streams);
 // Draws the amount of a day known to be wet, without the decision.
 void generateWetDayAmount(const DayParameters& day, const StationParameters& station, int month,
                           RandomStreams& streams, NormalSource& rainNormal, DailyWeather& weather);

@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 
+#include "inputs/station_rainfall_entries.h"
 #include "records/residual_dependence.h"
 
 namespace kova {
@@ -18,13 +19,14 @@ constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 // unit diagonal by this much.
 constexpr float kRoundingSlack = 5e-4f;
 
-enum class Group { kTemperatures, kRadiation, kCorrelations, kLowFrequency };
+enum class Group { kTemperatures, kRadiation, kCorrelations, kLowFrequency, kRainfall };
 const char* groupName(Group g) {
   switch (g) {
     case Group::kTemperatures: return "temperature";
     case Group::kRadiation: return "radiation";
     case Group::kCorrelations: return "correlation";
     case Group::kLowFrequency: return "low-frequency";
+    case Group::kRainfall: return "rainfall amount";
   }
   return "";
 }
@@ -117,6 +119,7 @@ class Reader {
     if (keyword == kPersistenceKeyword) return persistence(line, values);
     for (size_t k = 0; k < 3; ++k)
       if (keyword == kLowFrequencyKeywords[k]) return lowFrequencyDeviations(line, k, values);
+    if (keyword == kAmountsKeyword) return amounts(line, values);
     stop(line, "unknown entry '" + keyword + "'");
   }
 
@@ -229,6 +232,20 @@ class Reader {
     if (notes_) notes_->entries.push_back("line " + std::to_string(line) + ": " + key + " (12 monthly values)");
   }
 
+  void amounts(long line, std::span<const std::string_view> values) {
+    if (!model_.rainfall) model_.rainfall.emplace();
+    int season = -1;
+    const std::string error = readAmountsEntry(values, *model_.rainfall, season);
+    if (season >= 0) {
+      firstTime(line, std::string(kAmountsKeyword) + " " + kSeasonNames[season], Group::kRainfall);
+      model_.rainfall->lines[static_cast<size_t>(season)] = line;
+    }
+    if (!error.empty()) stop(line, error);
+    if (notes_)
+      notes_->entries.push_back("line " + std::to_string(line) + ": " + kAmountsKeyword + " " +
+                                formatAmountsEntry(model_.rainfall->seasons[static_cast<size_t>(season)], season));
+  }
+
   // A group is given whole or not at all.
   void completeGroups() {
     std::map<Group, std::vector<std::string>> keys;
@@ -237,6 +254,7 @@ class Reader {
       for (const char* season : kSeasonNames) keys[Group::kCorrelations].push_back(std::string(lag) + " " + season);
     keys[Group::kLowFrequency].push_back(kPersistenceKeyword);
     for (const char* key : kLowFrequencyKeywords) keys[Group::kLowFrequency].push_back(key);
+    for (const char* season : kSeasonNames) keys[Group::kRainfall].push_back(std::string(kAmountsKeyword) + " " + season);
     for (const auto& [group, line] : groupLine_)
       for (const std::string& key : keys[group])
         if (!seen_.count(key))

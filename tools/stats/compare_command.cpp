@@ -9,6 +9,7 @@
 #include "tools/stats/series_options.h"
 #include "tools/stats/station_files.h"
 #include "tools/stats/subcommand.h"
+#include "tools/stats/rainfall_statistics.h"
 #include "tools/stats/temperature_statistics.h"
 #include "tools/stats/validation_report.h"
 
@@ -125,11 +126,13 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   ValidationResults validation = validateSeries(observed, generated);
   std::string observedName = describe(observed, a), generatedName = describe(generated, b);
   const TemperatureComparison temperatures = compareTemperatures(observed, generated);
+  const RainfallComparison rainfall = compareRainfall(observed, generated);
   std::string csv =
-      formatComparisonCsv(quantities) + formatValidationCsvRows(validation) + formatTemperatureCsvRows(temperatures);
+      formatComparisonCsv(quantities) + formatValidationCsvRows(validation) + formatTemperatureCsvRows(temperatures) +
+      formatRainfallCsvRows(rainfall);
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
-         << formatTemperatureReport(temperatures);
+         << formatTemperatureReport(temperatures) << formatRainfallReport(rainfall);
   std::string html;
   if (!o.htmlFile.empty()) {
     std::vector<std::string> command = {"kova-stats", "compare"};

@@ -13,6 +13,7 @@
 #include "tools/stats/ensemble.h"
 #include "tools/stats/fitted_model.h"
 #include "tools/stats/low_frequency_fit.h"
+#include "tools/stats/rainfall_fit.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/option_values.h"
 #include "tools/stats/sampling_errors.h"
@@ -344,6 +345,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   StatisticsFileOptions statisticsOptions;
   std::string statistics = formatStatisticsFile(observed, *o.name);
   std::string stationModel;
+  std::string rainfallEntries;  // the AMOUNTS entries, after the fitted temperatures'
   std::optional<StationModelFit> fitted;
   // Under the fitted model the calibration aims at the observations shrunk
   // by their standard errors toward the annual cycle, and stops where every
@@ -368,6 +370,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << "the calibration aims at each field's twelve months shrunk toward its mean and first " << kHarmonics
         << " annual harmonics by these errors,\nand treats a residual within its observed standard error as met\n";
     targets = shrunkTargets(observed, errors, kHarmonics);
+    const StationRainfallFit rainfall = fitStationRainfall(series);
+    rainfallEntries = formatRainfallEntries(rainfall);
+    stationModel += rainfallEntries;
+    out << formatRainfallFitReport(rainfall);
   }
 
   if (o.calibrate) {
@@ -386,7 +392,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     auto writeModel = [&](const StationModel& model) {
       StationModelFit f = *fitted;
       f.model = model;
-      stationModel = formatStationModelFile(f, *o.name);
+      stationModel = formatStationModelFile(f, *o.name) + rainfallEntries;
       writeFileAtomically(stationModelFileName(files.statistics), stationModel);
     };
     auto simulate = [&](const MonthlySummary& s) {
