@@ -233,6 +233,20 @@ def test_stats_plain_table_without_pandas(tmp_path, monkeypatch):
     np.testing.assert_array_equal(exported["tmax_c"], kova.read_daily(dly, as_dataset=False)["tmax"])
 
 
+def test_stats_compare_without_files_and_export_to_every_form(tmp_path, monkeypatch):
+    # compare writes only the files asked for, so its table comes from a
+    # temporary CSV that is not left behind.
+    monkeypatch.chdir(tmp_path)
+    dly = os.path.join(GOLDEN, "narrow-langleys", "expected", "PLAINS.DLY")
+    compared = kova.stats.compare(dly, dly)
+    assert len(compared["table"]["quantity"]) > 0
+    assert compared["csv"] is None and compared["svg"] is None
+    assert os.listdir(tmp_path) == []
+    for option, path in (("dssat", tmp_path / "p.WTH"), ("swat", tmp_path / "swat"), ("apsim", tmp_path / "p.met")):
+        assert kova.stats.export(dly, **{option: path}) == os.fspath(path)
+        assert os.path.exists(path)
+
+
 def test_stats_errors_raise_with_message_and_status(tmp_path):
     with pytest.raises(kova.KovaError) as stop:
         kova.stats.compare(tmp_path / "none.csv", tmp_path / "none.DLY", csv=tmp_path / "c.csv")
