@@ -23,7 +23,7 @@ build=build/fuzz
 bash fuzz/make_corpora.sh "$build/corpus"
 seconds=${KOVA_FUZZ_SECONDS:-55}
 mkdir -p "$build/artifacts"
-for target in fixed_column_reader free_form_reader whole_program; do
+for target in fixed_column_reader free_form_reader station_model_reader whole_program; do
   work="$build/work/$target"
   rm -rf "$work" && mkdir -p "$work"
   log="$build/fuzz-$target.log"

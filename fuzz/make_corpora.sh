@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Seed corpora for the fuzz targets, from the example stations and the
-# golden-run inputs: make_corpora.sh OUT makes OUT/<target>/ for each target.
-# Each seed is one selector byte (which layout, list kind or input file the
-# target uses) followed by a real input file.
+# golden-run inputs, and fuzz/seeds (a station model file with every group, run
+# records naming realizations): make_corpora.sh OUT makes OUT/<target>/ for
+# each target. Each seed is one selector byte (which layout, list kind or
+# input file the target uses) followed by a real input file; the station
+# model reader's seeds are the files alone.
 set -euo pipefail
 out=${1:?usage: make_corpora.sh OUT}
 root=$(cd "$(dirname "$0")/.." && pwd)
 rm -rf "$out"
-mkdir -p "$out/fixed_column_reader" "$out/free_form_reader" "$out/whole_program"
+mkdir -p "$out/fixed_column_reader" "$out/free_form_reader" "$out/station_model_reader" "$out/whole_program"
 
 seed() {  # seed TARGET SELECTOR FILE
   local name
@@ -16,7 +18,7 @@ seed() {  # seed TARGET SELECTOR FILE
 }
 
 inputs=()
-for dir in "$root"/examples/* "$root"/tests/golden/*/input; do
+for dir in "$root"/examples/* "$root"/tests/golden/*/input "$root"/fuzz/seeds; do
   for f in "$dir"/*; do [ -f "$f" ] && inputs+=("$f"); done
 done
 
@@ -41,7 +43,16 @@ for f in "${inputs[@]}"; do
     *.STA|STATS*.DAT) seed whole_program 6 "$f" ;;
     *.WND|WIND*.DAT) seed whole_program 7 "$f" ;;
     *.DLY) seed whole_program 8 "$f" ;;
+    *.FIT) seed whole_program 9 "$f"
+           cp "$f" "$out/station_model_reader/$(basename "$(dirname "$f")")-$(basename "$f")" ;;
+  esac
+  # The run options above the file selector: 10 the daily extra file, 30 and
+  # a default MINSTD realization, 70 and a PCG32 one.
+  case "$(basename "$f")" in
+    KOVARUN.DAT) for options in 10 30 70; do seed whole_program "$options" "$f"; done ;;
+    *.FIT) seed whole_program 79 "$f" ;;
   esac
 done
 echo "seed corpora in $out: $(ls "$out/fixed_column_reader" | wc -l) fixed-column," \
-     "$(ls "$out/free_form_reader" | wc -l) free-form, $(ls "$out/whole_program" | wc -l) whole-program seeds"
+     "$(ls "$out/free_form_reader" | wc -l) free-form, $(ls "$out/station_model_reader" | wc -l) station model," \
+     "$(ls "$out/whole_program" | wc -l) whole-program seeds"

@@ -1,7 +1,8 @@
 // The whole program in this process, on the small example station held in
 // memory with one of its input files replaced by the fuzz input: the first
-// byte chooses the file, the rest is its content. Every input must end in a
-// status, never in a crash, a hang or a leak.
+// byte chooses the file (modulo 10) and, above that, the options of the run
+// (daily extra file, a default realization); the rest is the file's content.
+// Every input must end in a status, never in a crash, a hang or a leak.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace {
 
 constexpr const char* kReplaced[] = {"KOVARUN.DAT", "KOVAFILE.DAT", "SITES.LST",  "STATS.LST",
                                      "WIND.LST",    "SITE1.DAT",    "STATS1.DAT", "WIND1.DAT",
-                                     "OBS.DLY"};
+                                     "OBS.DLY",     "STATS1.DAT.FIT"};
+constexpr std::size_t kFiles = sizeof kReplaced / sizeof kReplaced[0];
 
 // The example's files, read once.
 const std::map<std::string, std::string>& exampleFiles() {
@@ -61,7 +63,14 @@ bool asksForLongRuns(const std::string& site) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const char* replaced = kReplaced[data[0] % (sizeof kReplaced / sizeof kReplaced[0])];
+  const char* replaced = kReplaced[data[0] % kFiles];
+  // Selectors below kFiles run as the program does without options.
+  const unsigned options = data[0] / kFiles;
+  kova::RunOptions runOptions;
+  runOptions.dailyExtra = (options & 1u) != 0;
+  kova::Realization realization;
+  if (options & 2u) realization.number = (options & 8u) ? 735 : 1;
+  if (options & 4u) realization.family = kova::StreamFamily::kPcg32;
   std::string content(reinterpret_cast<const char*>(data + 1), size - 1);
   if (std::string(replaced) == "SITE1.DAT" && asksForLongRuns(content)) return 0;
 
@@ -69,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, text] : exampleFiles()) files.add(name, text);
   files.add(replaced, content);
   static std::FILE* discard = std::fopen("/dev/null", "r+");
-  kova::runProgram(files, {discard, discard, discard});
+  kova::runProgram(files, {discard, discard, discard}, {}, realization, runOptions);
   return 0;
 }

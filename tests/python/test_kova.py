@@ -114,6 +114,21 @@ def test_dates_past_pandas_range_are_cftime_dates(tmp_path):
     assert len(ds["time"]) == 3653
 
 
+def test_years_after_9999_are_read_in_both_forms(tmp_path):
+    # kova writes them as asterisks and the reader follows them on; Python's
+    # own dates end at 9999.
+    dly = tmp_path / "LONG.DLY"
+    dly.write_bytes(b"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00\r\n"
+                    b"  ****   1   1  1.00  6.00  1.00  0.00  0.50  2.00\r\n")
+    plain = kova.read_daily(dly, as_dataset=False)
+    assert list(plain["year"]) == [9999, 10000]
+    assert plain["date"][1] == np.datetime64("10000-01-01")
+    cftime = pytest.importorskip("cftime")
+    pytest.importorskip("xarray")
+    last = kova.read_daily(dly)["time"].values[-1]
+    assert isinstance(last, cftime.datetime) and (last.year, last.month, last.day) == (10000, 1, 1)
+
+
 def unwritable_output(directory):
     os.mkdir(directory / "COLD.DLY")  # a directory where the daily file goes
 
@@ -231,6 +246,20 @@ def test_stats_plain_table_without_pandas(tmp_path, monkeypatch):
     exported = kova.stats.export(dly, csv=tmp_path / "e.csv")
     assert isinstance(exported, dict)
     np.testing.assert_array_equal(exported["tmax_c"], kova.read_daily(dly, as_dataset=False)["tmax"])
+
+
+def test_stats_compare_without_files_and_export_to_every_form(tmp_path, monkeypatch):
+    # compare writes only the files asked for, so its table comes from a
+    # temporary CSV that is not left behind.
+    monkeypatch.chdir(tmp_path)
+    dly = os.path.join(GOLDEN, "narrow-langleys", "expected", "PLAINS.DLY")
+    compared = kova.stats.compare(dly, dly)
+    assert len(compared["table"]["quantity"]) > 0
+    assert compared["csv"] is None and compared["svg"] is None
+    assert os.listdir(tmp_path) == []
+    for option, path in (("dssat", tmp_path / "p.WTH"), ("swat", tmp_path / "swat"), ("apsim", tmp_path / "p.met")):
+        assert kova.stats.export(dly, **{option: path}) == os.fspath(path)
+        assert os.path.exists(path)
 
 
 def test_stats_errors_raise_with_message_and_status(tmp_path):

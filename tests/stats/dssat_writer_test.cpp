@@ -168,6 +168,27 @@ TEST(DssatExportFields, FiveDigitDatesRefuseASeriesThatWouldRepeatThem) {
   EXPECT_NO_THROW(formatDssatWeather(s, {}));
 }
 
+// kova writes the years after 9999 as asterisks and the reader follows them
+// on; YYYYDDD has no room for them, and a wider date would shift every
+// column DSSAT reads.
+TEST(DssatExportFields, SevenDigitDatesRefuseYearsAfter9999) {
+  ExportStation s;
+  s.name = "LONG";
+  s.daily = parseDailyOutput("f.dly", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
+                                       "  ****   1   1  1.00  5.00  1.00  0.00  0.50  2.00"});
+  try {
+    formatDssatWeather(s, {});
+    ADD_FAILURE() << "no error for year 10000 in a 7-digit date";
+  } catch (const StatsError& e) {
+    EXPECT_NE(std::string(e.what()).find("f.dly: year 10000 does not fit"), std::string::npos) << e.what();
+  }
+  DssatOptions five;
+  five.dates = DssatDates::kYearDay5;
+  const std::string text = formatDssatWeather(s, five);
+  EXPECT_NE(text.find("\n99365 "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n00001 "), std::string::npos) << text;
+}
+
 TEST(DssatExportFields, OptionMistakesAreUsageErrors) {
   EXPECT_EQ(runTool({"export", "f.DLY", "--dssat", "o.WTH", "--dssat-dates", "6"}).status, 2);
   EXPECT_EQ(runTool({"export", "f.DLY", "--dssat", "o.WTH", "--insi", "TOOLONG"}).status, 2);

@@ -171,6 +171,7 @@ TEST(EnsembleCommand, RefusalsSayWhyAndChangeNothing) {
     std::vector<std::string> options;
     int status;
     std::string expected;
+    std::vector<std::string> runControl = {};  // empty: the example's
   };
   const Case cases[] = {
       {100, 0, {"--members", "736", "--streams", "minstd"}, kExitUsageError,
@@ -183,10 +184,21 @@ TEST(EnsembleCommand, RefusalsSayWhyAndChangeNothing) {
        "replaces"},
       {0, 0, {"--members", "2"}, kExitInputError, "SEATTLE.SIT, line 4: the run simulates no year"},
       {100, 0, {"--members", "2", "--run", "THIRD"}, kExitInputError, "KOVARUN.DAT: no run named THIRD"},
+      // Records of one name write one set of outputs: members of the first
+      // record alone would be a part of that run, and the next record would
+      // then write the run's files alone.
+      {100, 0, {"--members", "2"}, kExitInputError,
+       "KOVARUN.DAT: run SEATTLE goes on in record 2 under the same name",
+       {"'SEATTLE' 1 1 1", "'SEATTLE' 1 1 1", "'STOP' 0 0 0"}},
+      // A member named as another run would write that run's files.
+      {100, 0, {"--members", "3", "--run", "SEATTLE"}, kExitInputError,
+       "KOVARUN.DAT: member SEATTLE0002 of run SEATTLE would have the name of record 1",
+       {"'SEATTLE0002' 1 1 1", "'SEATTLE' 1 1 1", "'STOP' 0 0 0"}},
   };
   for (const Case& c : cases) {
     RunDirectory dir("ensemble-refused");
     seattleWithYears(dir, c.years, c.cycles);
+    if (!c.runControl.empty()) dir.write("KOVARUN.DAT", c.runControl);
     const std::string before = dir.read("KOVARUN.DAT");
     std::vector<std::string> arguments = {"ensemble", dir.path().string()};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());

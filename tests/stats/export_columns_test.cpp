@@ -120,6 +120,25 @@ TEST(DailyExtraFile, ExportCarriesItsColumnsInCsvAndAReaderFindsMismatches) {
   EXPECT_EQ(dailyExtraPath("farm.dly"), "farm.xdy");
 }
 
+// Past year 9999 kova writes both files' years as asterisks; the daily
+// file's reader follows them on, and the extra file's must too.
+TEST(DailyExtraFile, FollowsAsteriskYearsAsTheDailyFileDoes) {
+  const DailyOutput daily = parseDailyOutput("x.DLY", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
+                                                       "  ****   1   1  1.00  5.00  1.00  3.00  0.50  2.00"});
+  const std::vector<ExtraColumn> columns = parseDailyExtraColumns(
+      "x.XDY", {"  9999  12  31     0.00    44.15     0.00     0.00", "  ****   1   1     0.00    44.15     0.00     1.25"},
+      daily);
+  ASSERT_EQ(columns.size(), 4u);
+  ASSERT_EQ(columns[3].values.size(), 2u);
+  EXPECT_DOUBLE_EQ(*columns[3].values[1], 1.25);
+  // Asterisks stand for a year only where the daily file has one past 9999.
+  EXPECT_THROW(parseDailyExtraColumns("x.XDY",
+                                      {"  ****  12  31     0.00    44.15     0.00     0.00",
+                                       "  ****   1   1     0.00    44.15     0.00     1.25"},
+                                      daily),
+               StatsError);
+}
+
 #ifdef KOVA_HAVE_NETCDF
 TEST(DailyExtraFile, NetcdfNamesItsColumnsByCfStandardNames) {
   RunDirectory dir("daily-extra-netcdf");

@@ -71,6 +71,11 @@ std::string formatDssatWeather(const ExportStation& s, const DssatOptions& o) {
     throw StatsError(d.source + ": " + std::to_string(d.dates.back().year - d.dates.front().year + 1) +
                      " years: with 5-digit YYDDD dates a DSSAT file holds at most 100 years, or its dates repeat "
                      "(write 7-digit dates, or export fewer years)");
+  // kova's years after 9999 (written as asterisks, followed on by the reader)
+  // would make the date wider and shift every column after it.
+  if (seven && d.dates.back().year > 9999)
+    throw StatsError(d.source + ": year " + std::to_string(d.dates.back().year) +
+                     " does not fit a 7-digit YYYYDDD date (--dssat-dates 5 writes YYDDD dates, for at most 100 years)");
   if (o.withEt0 && s.extras.empty()) throw StatsError("the DSSAT writer was asked for ET0 without a column of it");
   const std::string insi = o.insi.empty() ? dssatInstituteSite(s.name) : o.insi;
   const DssatTemperatureTerms t = dssatTemperatureTerms(d);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <map>
 
 #include "textio/layout.h"
 #include "tools/stats/input_lines.h"
@@ -63,6 +65,14 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   if (chosen == runs.end())
     throw StatsError(directory + "/KOVARUN.DAT: " + (run.empty() ? std::string("no run") : "no run named " + run));
   const RunEntry base = *chosen;
+  const std::string runControlPath = directory + "/KOVARUN.DAT";
+  // Consecutive records of one name write one set of outputs, so the chosen
+  // record is a part of its run when the next one carries its name on.
+  if (std::next(chosen) != runs.end() && std::next(chosen)->name == base.name)
+    throw StatsError(runControlPath + ": run " + base.name + " goes on in record " +
+                     std::to_string(chosen - runs.begin() + 2) +
+                     " under the same name (its records write one set of outputs); an ensemble is made of a run of "
+                     "one record");
   const std::string siteListPath = (fs::path(directory) / lists.site).string();
   const auto siteName = findEntry(readStationList(siteListPath), base.site);
   if (!siteName)
@@ -89,6 +99,15 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
     member.realization = Realization{static_cast<std::int32_t>(k), family};
     memberRuns.push_back(member);
   }
+  // A member named as another record would write into that run's files.
+  std::map<std::string, size_t> others;
+  for (size_t i = 0; i < runs.size(); ++i)
+    if (runs[i].name != base.name) others.emplace(runs[i].name, i + 1);
+  for (const RunEntry& member : memberRuns)
+    if (auto clash = others.find(member.name); clash != others.end())
+      throw StatsError(runControlPath + ": member " + member.name + " of run " + base.name +
+                       " would have the name of record " + std::to_string(clash->second) +
+                       " (give that run another name)");
   chosen = runs.erase(chosen);
   runs.insert(chosen, memberRuns.begin(), memberRuns.end());
   writeFileAtomically((fs::path(directory) / "KOVARUN.DAT").string(), formatRunControl(runs));

@@ -107,6 +107,12 @@ std::vector<ExtraColumn> parseDailyExtraColumns(const std::string& source, const
     int* parts[3] = {&date.year, &date.month, &date.day};
     for (size_t k = 0; k < 3; ++k) {
       std::int32_t v = 0;
+      // kova writes the years after 9999 as asterisks, in this file as in
+      // the daily one, whose reader has followed them on.
+      if (k == 0 && line.compare(2, 4, "****") == 0 && daily.dates[record].year > 9999) {
+        *parts[k] = daily.dates[record].year;
+        continue;
+      }
       if (!parseIntegerField(line.substr(2 + 4 * k, 4), v))
         throw inputError(source, number, "the date (columns 3-14) is not three numbers");
       *parts[k] = v;

@@ -46,8 +46,9 @@ day of the year, radn, maxt, mint and rain.
 --dssat: a DSSAT weather file of one station: INSI, LAT, LONG, ELEV, TAV
 and AMP (mean and range of the monthly mean temperatures), WNDHT, then
 DATE, SRAD, TMAX, TMIN, RAIN, WIND (wind run, km/day) and RHUM (%), -99
-where missing. Dates are YYYYDDD (read by DSSAT v4.8 and later) or, with
---dssat-dates 5, YYDDD (read by every DSSAT version; at most 100 years).
+where missing. Dates are YYYYDDD (read by DSSAT v4.8 and later; years up
+to 9999) or, with --dssat-dates 5, YYDDD (read by every DSSAT version; at
+most 100 years).
 
 --swat: SWAT+ weather inputs in DIR: NAME.pcp, NAME.tmp, NAME.slr, NAME.hmd
 and NAME.wnd per station, the lists pcp.cli, tmp.cli, slr.cli, hmd.cli and

@@ -1,7 +1,5 @@
 """The daily file of a run (.DLY) as arrays or as an xarray Dataset."""
 
-import datetime
-
 import numpy as np
 
 from . import _kova
@@ -9,8 +7,8 @@ from . import _kova
 # The first and last days pandas' nanosecond timestamps hold; a series
 # beyond them (a 300-year run from 2012 ends in 2311) gets cftime dates, as
 # xarray gives such series itself.
-_FIRST_TIMESTAMP = datetime.date(1677, 9, 22)
-_LAST_TIMESTAMP = datetime.date(2262, 4, 11)
+_FIRST_TIMESTAMP = (1677, 9, 22)
+_LAST_TIMESTAMP = (2262, 4, 11)
 
 
 def _is_leap(year):
@@ -46,9 +44,11 @@ def _plain(raw):
 def _time_coordinate(plain):
     year, month, day = plain["year"], plain["month"], plain["day"]
     calendar = plain["attributes"]["calendar"]
+    # As tuples: kova's years go past 9999, where Python's dates end.
+    def date_at(k):
+        return (int(year[k]), int(month[k]), int(day[k]))
     inside = len(year) == 0 or (
-        datetime.date(int(year[0]), int(month[0]), int(day[0])) >= _FIRST_TIMESTAMP
-        and datetime.date(int(year[-1]), int(month[-1]), int(day[-1])) <= _LAST_TIMESTAMP)
+        date_at(0) >= _FIRST_TIMESTAMP and date_at(-1) <= _LAST_TIMESTAMP)
     if inside and calendar == "standard":
         return plain["date"].astype("datetime64[ns]")
     import cftime

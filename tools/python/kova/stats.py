@@ -8,6 +8,7 @@ kova-stats's message and exit status.
 
 import csv
 import os
+import tempfile
 
 from . import _kova
 
@@ -82,11 +83,22 @@ def compare(observed, generated, **options):
     ...]. Returns {'table': every table of the report as rows table,
     quantity, period, observed, generated, difference, statistic, p_value
     (a DataFrame with pandas), 'report': the text report, and 'csv',
-    'svg', 'html': the files written (html None without html=)}. As on the
-    command line, csv and svg default to comparison.csv and comparison.svg
-    in the current directory."""
-    out, err = _call("compare", [observed, generated], options)
-    csv_path = os.fspath(options.get("csv") or "comparison.csv")
+    'svg', 'html': the files written (None for those not asked for)}. As
+    on the command line, only the files asked for are written: without csv=
+    the table is read from a temporary CSV that is removed."""
+    asked = options.get("csv")
+    if asked:
+        csv_path = os.fspath(asked)
+    else:
+        handle, csv_path = tempfile.mkstemp(prefix="kova-compare-", suffix=".csv")
+        os.close(handle)
+        options = dict(options, csv=csv_path)
+    try:
+        out, err = _call("compare", [observed, generated], options)
+        table = _read_csv(csv_path, _COMPARISON_NUMBERS)
+    finally:
+        if not asked:
+            os.remove(csv_path)
     report_path = options.get("report")
     if report_path:
         with open(report_path) as f:
@@ -94,15 +106,16 @@ def compare(observed, generated, **options):
     else:
         report = out[:out.rfind("\nwrote ")] + "\n" if "\nwrote " in out else out
     html = options.get("html")
-    return {"table": _read_csv(csv_path, _COMPARISON_NUMBERS), "report": report, "warnings": err,
-            "csv": csv_path, "svg": os.fspath(options.get("svg") or "comparison.svg"),
-            "html": os.fspath(html) if html else None}
+    svg = options.get("svg")
+    return {"table": table, "report": report, "warnings": err, "csv": csv_path if asked else None,
+            "svg": os.fspath(svg) if svg else None, "html": os.fspath(html) if html else None}
 
 
 def export(*files, **options):
-    """kova-stats export FILE.DLY... (csv= | netcdf= | apsim=) [names=[...]].
-    Returns the CSV as a table (a DataFrame with pandas) for csv=, else the
-    path of the file written."""
+    """kova-stats export FILE.DLY... (csv= | netcdf= | swat= | apsim= |
+    dssat=) [names=[...]]. Returns the CSV as a table (a DataFrame with
+    pandas) for csv=, else the path of the file (the directory for swat=)
+    written."""
     _call("export", files, options)
     if options.get("csv"):
         path = os.fspath(options["csv"])
@@ -110,4 +123,5 @@ def export(*files, **options):
             header = f.readline().strip().split(",")
         numeric = [name for name in header if name not in ("date", "station")]
         return _read_csv(path, numeric)
-    return os.fspath(options.get("netcdf") or options.get("apsim"))
+    written = next((options[k] for k in ("netcdf", "swat", "apsim", "dssat") if options.get(k)), None)
+    return os.fspath(written) if written else None
