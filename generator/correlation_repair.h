@@ -35,9 +35,4 @@ struct CorrelationRepair {
 };
 CorrelationRepair repairCorrelation(CorrelationMatrix& m);
 
-// What is wrong with m as a correlation matrix: not symmetric, a diagonal
-// other than 1, an entry outside -1..1; empty when it is one (it may still
-// need repairing).
-std::string correlationMatrixProblem(const CorrelationMatrix& m);
-
 }  // namespace kova

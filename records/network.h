@@ -35,6 +35,11 @@ struct CorrelationMatrix {
   }
 };
 
+// What is wrong with m as a correlation matrix: a diagonal other than 1, an
+// entry outside -1..1, not symmetric; empty when it is one (it may still
+// not be positive definite).
+std::string correlationMatrixProblem(const CorrelationMatrix& m);
+
 // A set of stations generated together, day by day, as the network file
 // describes it (docs/network.md): the runs of the run control file that
 // are its stations, in the network's order, and for each month the latent
