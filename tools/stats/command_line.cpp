@@ -25,6 +25,7 @@ const Subcommand* const kSubcommands[] = {
     &kDeriveCommand,
     &kCompareCommand,
     &kInitCommand,
+    &kInitNetworkCommand,
     &kScenarioCommand,
     &kExportCommand,
     &kEnsembleCommand,
