@@ -24,6 +24,7 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kDeriveCommand,
     &kCompareCommand,
+    &kCompareNetworkCommand,
     &kInitCommand,
     &kInitNetworkCommand,
     &kScenarioCommand,

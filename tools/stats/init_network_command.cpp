@@ -17,6 +17,7 @@
 #include "inputs/network_file.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/network_dependence.h"
+#include "tools/stats/network_run.h"
 #include "tools/stats/network_series.h"
 #include "tools/stats/option_values.h"
 #include "tools/stats/staged_output.h"
@@ -44,13 +45,15 @@ the STATION value), calibrated unless --no-calibrate; KOVARUN.DAT holds one
 run per station, named ID. The position is the station's columns.
 
 NETWORK.DAT gets, by season (DJF, MAM, JJA, SON), the latent correlations
-of the stations' daily deviates, estimated on the days each pair has in
-common: for occurrence the latent correlation that gives back the observed
-wet/dry correlation, by simulation of the two stations' Markov chains
-(Wilks 1998); for amounts the correlation of the normal scores of the
-amounts on days wet at both; for the temperature and radiation residuals
-the mean of the Tmax and Tmin anomaly correlations. PAIRS.CSV lists every
-pair's estimates with its sample sizes.
+of the stations' daily deviates. They are estimated on the days each pair
+has in common: the wet/dry correlation, the correlation of the normal
+scores of the amounts on days wet at both, and the mean of the Tmax and
+Tmin anomaly correlations. The occurrence matrix starts from the latent
+correlation that gives the wet/dry correlation back in a simulation of the
+two stations' Markov chains (Wilks 1998); then kova simulates the whole
+network on the built stations, and every latent correlation is corrected
+until the simulated correlations match the observed ones. PAIRS.CSV lists
+every pair's estimates and latent values with its sample size.
 
 Options:
   --observed FILE    the multi-station CSV (required)
@@ -67,6 +70,14 @@ Options:
                      any other is refused, named
   --no-calibrate, --calibration-years N, --model generic|fitted
                      as for init, for every station
+  --network-years N  years of each network calibration run (default 100)
+  --network-iterations N
+                     at most N corrections of the latent matrices after the
+                     first simulation (default 8)
+  --no-network-calibration
+                     write the first estimates: the occurrence matrix from
+                     the two-station simulation alone, the others as
+                     observed
   --force            write into DIR although it holds files
 )";
 
@@ -80,6 +91,9 @@ struct InitNetworkOptions {
   std::optional<int> calibrationYears;
   std::string model = "generic";
   bool force = false;
+  bool networkCalibration = true;
+  int networkCalibrationYears = 100;
+  int networkIterations = 8;
 };
 
 InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
@@ -95,6 +109,9 @@ InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
     else if (a == "--no-calibrate") o.calibrate = false;
     else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
     else if (a == "--force") o.force = true;
+    else if (a == "--no-network-calibration") o.networkCalibration = false;
+    else if (a == "--network-years") o.networkCalibrationYears = parseWholeOption(a, cursor.value(a), 1);
+    else if (a == "--network-iterations") o.networkIterations = parseWholeOption(a, cursor.value(a), 0);
     else if (a == "--model") {
       o.model = cursor.value(a);
       if (o.model != "generic" && o.model != "fitted") throw UsageError("--model is generic or fitted, not '" + o.model + "'");
@@ -112,16 +129,6 @@ InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
   if (!o.years) throw UsageError("init-network needs --years N");
   if (*o.years > 9999) throw UsageError("--years must be at most 9999");
   return o;
-}
-
-// A STATION value as a run name: letters, digits, '-', '_', '.'; others
-// become '_'; at most 20 characters.
-std::string runNameOf(const std::string& id) {
-  std::string name;
-  for (char c : id)
-    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
-  if (name.size() > 20) name.resize(20);
-  return name.empty() ? std::string("STATION") : name;
 }
 
 std::string shown(double v, const char* format = "%.4f") {
@@ -154,14 +161,63 @@ std::string fileText(const fs::path& path) {
   return text.str();
 }
 
-struct PairRow {
-  size_t a, b;
-  int season;
-  double km;
-  long common;
-  Correlation wetDry, amount, tmax, tmin;
-  double occurrence, amountLatent, residual;
-};
+using Matrices = std::array<std::array<CorrelationMatrix, kSharedVariables>, kNetworkSeasons>;
+constexpr double kLargestLatent = 0.999;
+
+void repairAll(Matrices& matrices, std::ostream& out) {
+  for (int season = 0; season < kNetworkSeasons; ++season)
+    for (size_t v = 0; v < kSharedVariables; ++v) {
+      const CorrelationRepair repair = repairCorrelation(matrices[static_cast<size_t>(season)][v]);
+      if (repair.repaired)
+        out << periodName(season) << " " << sharedVariableName(static_cast<SharedVariable>(v))
+            << " matrix not positive definite (smallest eigenvalue " << shown(repair.smallestEigenvalue)
+            << "): replaced by the nearest correlation matrix, largest change " << shown(repair.largestChange) << "\n";
+    }
+}
+
+double largest(const std::vector<double>& x) { return x.empty() ? 0.0 : *std::max_element(x.begin(), x.end()); }
+double median(std::vector<double> x) {
+  if (x.empty()) return 0.0;
+  std::sort(x.begin(), x.end());
+  const size_t h = x.size() / 2;
+  return x.size() % 2 ? x[h] : (x[h - 1] + x[h]) / 2.0;
+}
+
+// A site file whose run simulates `years` years: the years are the first
+// four columns of its fourth line (I4).
+std::string withYears(const std::string& site, int years) {
+  size_t at = 0;
+  for (int line = 0; line < 3 && at != std::string::npos; ++line) {
+    at = site.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at + 4 > site.size()) throw StatsError("a site file without its run parameters line");
+  char field[8];
+  std::snprintf(field, sizeof field, "%4d", years);
+  std::string changed = site;
+  changed.replace(at, 4, field);
+  return changed;
+}
+
+std::string networkFileText(const InitNetworkOptions& o, const NetworkSeries& network,
+                            const std::vector<std::string>& runNames, const Matrices& matrices) {
+  std::string text = std::string(kNetworkHeader) + "\n# made by kova-stats init-network from " +
+                     fs::path(o.observed).filename().string() + "\n";
+  for (size_t k = 0; k < runNames.size(); ++k)
+    text += "STATION " + runNames[k] + "   # " + network.stations[k].id + " " + network.stations[k].name + ", " +
+            shown(network.stations[k].latitude, "%.4f") + " " + shown(network.stations[k].longitude, "%.4f") + "\n";
+  for (size_t v = 0; v < kSharedVariables; ++v)
+    for (int season = 0; season < kNetworkSeasons; ++season) {
+      text += std::string(sharedVariableName(static_cast<SharedVariable>(v))) + " " + seasonMonths(season) + "   # " +
+              periodName(season) + "\n";
+      const CorrelationMatrix& m = matrices[static_cast<size_t>(season)][v];
+      for (int i = 0; i < m.n; ++i) {
+        for (int j = 0; j < m.n; ++j) text += (j ? " " : "") + (i == j ? std::string("1") : shown(m.at(i, j), "%.6f"));
+        text += "\n";
+      }
+    }
+  return text;
+}
 
 int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   const InitNetworkOptions o = parseInitNetwork(arguments);
@@ -197,7 +253,7 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
 
   std::vector<std::string> runNames;
   for (const NetworkSeries::Station& s : network.stations) {
-    std::string name = runNameOf(s.id);
+    std::string name = networkRunName(s.id);
     for (const std::string& taken : runNames)
       if (taken == name) throw StatsError(o.observed + ": stations " + s.id + " and another make the same run name " + name);
     runNames.push_back(name);
@@ -256,90 +312,113 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
   files.push_back({"STATS.LST", statistics});
   files.push_back({"WIND.LST", winds});
 
-  // The dependence, season by season.
-  std::vector<PairRow> pairs;
-  std::array<std::array<CorrelationMatrix, kSharedVariables>, kNetworkSeasons> matrices;
-  for (int season = 0; season < kNetworkSeasons; ++season) {
-    for (auto& m : matrices[static_cast<size_t>(season)]) m = CorrelationMatrix::identity(static_cast<int>(n));
-    for (size_t a = 0; a < n; ++a)
-      for (size_t b = a + 1; b < n; ++b) {
-        const NetworkSeries::Station& sa = network.stations[a];
-        const NetworkSeries::Station& sb = network.stations[b];
-        PairRow row{a, b, season, distanceKm(sa.latitude, sa.longitude, sb.latitude, sb.longitude),
-                    commonDays(scores[a], scores[b]),
-                    wetDryCorrelation(network, scores[a], scores[b], season),
-                    amountCorrelation(network, scores[a], scores[b], season),
-                    anomalyCorrelation(network, scores[a], scores[b], season, true),
-                    anomalyCorrelation(network, scores[a], scores[b], season, false), 0.0, 0.0, 0.0};
-        auto orZero = [](double v) { return std::isnan(v) ? 0.0 : v; };
-        row.occurrence = std::isnan(row.wetDry.value)
-                             ? 0.0
-                             : latentOccurrenceCorrelation(scores[a], scores[b], season, row.wetDry.value);
-        row.amountLatent = std::clamp(orZero(row.amount.value), -0.999, 0.999);
-        const double tmax = row.tmax.value, tmin = row.tmin.value;
-        row.residual = std::isnan(tmax) ? orZero(tmin) : std::isnan(tmin) ? tmax : (tmax + tmin) / 2.0;
-        row.residual = std::clamp(row.residual, -0.999, 0.999);
-        const double values[kSharedVariables] = {row.occurrence, row.amountLatent, row.residual};
-        for (size_t v = 0; v < kSharedVariables; ++v) {
-          CorrelationMatrix& m = matrices[static_cast<size_t>(season)][v];
-          m.at(static_cast<int>(a), static_cast<int>(b)) = m.at(static_cast<int>(b), static_cast<int>(a)) = values[v];
-        }
-        pairs.push_back(row);
-      }
+  // The dependence, season by season: the observed estimates, and the
+  // latent matrices that start the calibration.
+  const SeasonalDependence observed = seasonalDependence(network, scores);
+  Matrices latent;
+  for (int season = 0; season < kNetworkSeasons; ++season)
     for (size_t v = 0; v < kSharedVariables; ++v) {
-      CorrelationMatrix& m = matrices[static_cast<size_t>(season)][v];
-      const CorrelationRepair repair = repairCorrelation(m);
-      if (repair.repaired)
-        out << "\n" << periodName(season) << " " << sharedVariableName(static_cast<SharedVariable>(v))
-            << " matrix not positive definite (smallest eigenvalue " << shown(repair.smallestEigenvalue)
-            << "): replaced by the nearest correlation matrix, largest change " << shown(repair.largestChange) << "\n";
+      CorrelationMatrix& m = latent[static_cast<size_t>(season)][v];
+      m = observed.matrices[static_cast<size_t>(season)][v];
+      for (int a = 0; a < m.n; ++a)
+        for (int b = a + 1; b < m.n; ++b) {
+          double x = m.at(a, b);
+          if (std::isnan(x)) x = 0.0;
+          else if (v == static_cast<size_t>(SharedVariable::kOccurrence))
+            x = latentOccurrenceCorrelation(scores[static_cast<size_t>(a)], scores[static_cast<size_t>(b)], season, x);
+          m.at(a, b) = m.at(b, a) = std::clamp(x, -kLargestLatent, kLargestLatent);
+        }
+    }
+  repairAll(latent, out);
+
+  if (o.networkCalibration) {
+    const fs::path at = scratch / "network";
+    fs::create_directories(at, ec);
+    for (const WorkingDirectoryFile& f : files) {
+      const bool site = f.name.size() > 4 && f.name.substr(f.name.size() - 4) == ".SIT";
+      writeFileAtomically((at / f.name).string(), site ? withYears(f.content, o.networkCalibrationYears) : f.content);
+    }
+    const Realization realization{static_cast<std::int32_t>(kPcgRealizationCapacity / static_cast<std::int64_t>(n)) - 1,
+                                  StreamFamily::kPcg32};
+    out << "\ncalibrating the network: " << o.networkCalibrationYears
+        << " simulated years in every iteration, on network realization " << realization.number
+        << " of the PCG32 streams; largest and median errors of the simulated against the observed correlations\n";
+    for (int iteration = 0;; ++iteration) {
+      writeFileAtomically((at / "NETWORK.DAT").string(), networkFileText(o, network, runNames, latent));
+      runNetworkIn(at.string(), "NETWORK.DAT", realization);
+      const NetworkSeries generated = readNetworkOutputs(at.string(), runNames);
+      std::vector<StationScores> generatedScores;
+      for (size_t k = 0; k < n; ++k) generatedScores.push_back(scoresOf(generated, k));
+      const SeasonalDependence simulated = seasonalDependence(generated, generatedScores);
+      std::array<std::vector<double>, kSharedVariables> errors;
+      for (int season = 0; season < kNetworkSeasons; ++season)
+        for (size_t v = 0; v < kSharedVariables; ++v)
+          for (int a = 0; a < static_cast<int>(n); ++a)
+            for (int b = a + 1; b < static_cast<int>(n); ++b) {
+              const double want = observed.matrices[static_cast<size_t>(season)][v].at(a, b);
+              const double got = simulated.matrices[static_cast<size_t>(season)][v].at(a, b);
+              if (!std::isnan(want) && !std::isnan(got)) errors[v].push_back(std::fabs(got - want));
+            }
+      char line[200];
+      std::snprintf(line, sizeof line, "iteration %d: wet/dry %.4f, %.4f; amounts %.4f, %.4f; temperature anomalies %.4f, %.4f\n",
+                    iteration, largest(errors[0]), median(errors[0]), largest(errors[1]), median(errors[1]),
+                    largest(errors[2]), median(errors[2]));
+      out << line << std::flush;
+      const bool close = largest(errors[0]) <= 0.01 && largest(errors[1]) <= 0.02 && largest(errors[2]) <= 0.01;
+      if (close || iteration == o.networkIterations) break;
+      // Each latent correlation scaled by the ratio of the observed to the
+      // simulated one (a step along the line through the origin), or moved
+      // by the difference where the simulated one is near 0.
+      for (int season = 0; season < kNetworkSeasons; ++season)
+        for (size_t v = 0; v < kSharedVariables; ++v) {
+          CorrelationMatrix& m = latent[static_cast<size_t>(season)][v];
+          for (int a = 0; a < m.n; ++a)
+            for (int b = a + 1; b < m.n; ++b) {
+              const double want = observed.matrices[static_cast<size_t>(season)][v].at(a, b);
+              const double got = simulated.matrices[static_cast<size_t>(season)][v].at(a, b);
+              if (std::isnan(want) || std::isnan(got)) continue;
+              double x = m.at(a, b);
+              x = std::fabs(got) > 0.05 && want * got > 0 ? x * want / got : x + (want - got);
+              m.at(a, b) = m.at(b, a) = std::clamp(x, -kLargestLatent, kLargestLatent);
+            }
+        }
+      repairAll(latent, out);
     }
   }
-
-  std::string text = std::string(kNetworkHeader) + "\n# made by kova-stats init-network from " +
-                     fs::path(o.observed).filename().string() + "\n";
-  for (size_t k = 0; k < n; ++k)
-    text += "STATION " + runNames[k] + "   # " + network.stations[k].id + " " + network.stations[k].name + ", " +
-            shown(network.stations[k].latitude, "%.4f") + " " + shown(network.stations[k].longitude, "%.4f") + "\n";
-  for (size_t v = 0; v < kSharedVariables; ++v)
-    for (int season = 0; season < kNetworkSeasons; ++season) {
-      text += std::string(sharedVariableName(static_cast<SharedVariable>(v))) + " " + seasonMonths(season) + "   # " +
-              periodName(season) + "\n";
-      const CorrelationMatrix& m = matrices[static_cast<size_t>(season)][v];
-      for (int i = 0; i < m.n; ++i) {
-        for (int j = 0; j < m.n; ++j) text += (j ? " " : "") + (i == j ? std::string("1") : shown(m.at(i, j)));
-        text += "\n";
-      }
-    }
-  files.push_back({"NETWORK.DAT", text});
+  files.push_back({"NETWORK.DAT", networkFileText(o, network, runNames, latent)});
 
   std::string csv =
-      "season,station_a,station_b,distance_km,common_days,wet_dry,wet_dry_days,occurrence_latent,amount,amount_days,"
-      "tmax_anomaly,tmax_days,tmin_anomaly,tmin_days,residual_latent\n";
-  for (const PairRow& r : pairs)
-    csv += std::string(periodName(r.season)) + "," + network.stations[r.a].id + "," + network.stations[r.b].id + "," +
-           shown(r.km, "%.1f") + "," + std::to_string(r.common) + "," + shown(r.wetDry.value) + "," +
-           std::to_string(r.wetDry.days) + "," + shown(r.occurrence) + "," + shown(r.amount.value) + "," +
-           std::to_string(r.amount.days) + "," + shown(r.tmax.value) + "," + std::to_string(r.tmax.days) + "," +
-           shown(r.tmin.value) + "," + std::to_string(r.tmin.days) + "," + shown(r.residual) + "\n";
+      "season,station_a,station_b,distance_km,wet_dry_days,wet_dry,occurrence_latent,amount,amount_latent,"
+      "temperature_anomaly,residual_latent\n";
+  for (int season = 0; season < kNetworkSeasons; ++season)
+    for (size_t a = 0; a < n; ++a)
+      for (size_t b = a + 1; b < n; ++b) {
+        const auto ia = static_cast<int>(a), ib = static_cast<int>(b);
+        const auto& obs = observed.matrices[static_cast<size_t>(season)];
+        const auto& lat = latent[static_cast<size_t>(season)];
+        const NetworkSeries::Station& sa = network.stations[a];
+        const NetworkSeries::Station& sb = network.stations[b];
+        csv += std::string(periodName(season)) + "," + sa.id + "," + sb.id + "," +
+               shown(distanceKm(sa.latitude, sa.longitude, sb.latitude, sb.longitude), "%.1f") + "," +
+               shown(observed.days[static_cast<size_t>(season)].at(ia, ib), "%.0f") + "," + shown(obs[0].at(ia, ib)) +
+               "," + shown(lat[0].at(ia, ib)) + "," + shown(obs[1].at(ia, ib)) + "," + shown(lat[1].at(ia, ib)) + "," +
+               shown(obs[2].at(ia, ib)) + "," + shown(lat[2].at(ia, ib)) + "\n";
+      }
   files.push_back({"PAIRS.CSV", csv});
 
-  out << "\npairs (whole year: days with precipitation at both; by season in PAIRS.CSV):\n"
-      << "  station a    station b     km    days  wet/dry  latent JJA  amount  Tmax anom\n";
+  out << "\npairs, whole year (by season in PAIRS.CSV): days with precipitation at both, observed correlations\n"
+      << "  station a    station b        km    days  wet/dry  amount  Tmax anom\n";
   for (size_t a = 0; a < n; ++a)
     for (size_t b = a + 1; b < n; ++b) {
       const Correlation wd = wetDryCorrelation(network, scores[a], scores[b], -1);
       const Correlation am = amountCorrelation(network, scores[a], scores[b], -1);
       const Correlation tx = anomalyCorrelation(network, scores[a], scores[b], -1, true);
-      double latent = 0;
-      for (const PairRow& r : pairs)
-        if (r.a == a && r.b == b && r.season == 2) latent = r.occurrence;
       char line[200];
       const NetworkSeries::Station& sa = network.stations[a];
       const NetworkSeries::Station& sb = network.stations[b];
-      std::snprintf(line, sizeof line, "  %-12s %-12s %6.1f %6ld  %7.3f  %10.3f  %6.3f  %9.3f\n", sa.id.c_str(),
+      std::snprintf(line, sizeof line, "  %-12s %-12s %7.1f %7ld  %7.3f  %6.3f  %9.3f\n", sa.id.c_str(),
                     sb.id.c_str(), distanceKm(sa.latitude, sa.longitude, sb.latitude, sb.longitude), wd.days, wd.value,
-                    latent, am.value, tx.value);
+                    am.value, tx.value);
       out << line;
     }
 

@@ -203,6 +203,31 @@ double latentOccurrenceCorrelation(const StationScores& a, const StationScores& 
   return (low + high) / 2.0;
 }
 
+SeasonalDependence seasonalDependence(const NetworkSeries& network, const std::vector<StationScores>& scores) {
+  const int n = static_cast<int>(scores.size());
+  SeasonalDependence d;
+  for (int season = 0; season < kNetworkSeasons; ++season) {
+    auto& m = d.matrices[static_cast<size_t>(season)];
+    for (auto& x : m) x = CorrelationMatrix::identity(n);
+    d.days[static_cast<size_t>(season)] = CorrelationMatrix::identity(n);
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n; ++b) {
+        const StationScores& sa = scores[static_cast<size_t>(a)];
+        const StationScores& sb = scores[static_cast<size_t>(b)];
+        const Correlation wd = wetDryCorrelation(network, sa, sb, season);
+        const double tmax = anomalyCorrelation(network, sa, sb, season, true).value;
+        const double tmin = anomalyCorrelation(network, sa, sb, season, false).value;
+        const double values[kSharedVariables] = {
+            wd.value, amountCorrelation(network, sa, sb, season).value,
+            std::isnan(tmax) ? tmin : std::isnan(tmin) ? tmax : (tmax + tmin) / 2.0};
+        for (size_t v = 0; v < kSharedVariables; ++v) m[v].at(a, b) = m[v].at(b, a) = values[v];
+        d.days[static_cast<size_t>(season)].at(a, b) = d.days[static_cast<size_t>(season)].at(b, a) =
+            static_cast<double>(wd.days);
+      }
+  }
+  return d;
+}
+
 double distanceKm(double lat1, double lon1, double lat2, double lon2) {
   constexpr double kRadian = 3.14159265358979323846 / 180.0;
   const double p1 = lat1 * kRadian, p2 = lat2 * kRadian;

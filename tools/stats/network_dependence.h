@@ -56,6 +56,18 @@ double latentOccurrenceCorrelation(const StationScores& a, const StationScores& 
 // The wet/dry correlation of that simulation at latent correlation rho.
 double simulatedWetDryCorrelation(const StationScores& a, const StationScores& b, int season, double rho, long days);
 
+// Every pair's estimates by season: [season][variable] matrices of the
+// wet/dry correlation (kOccurrence), the amounts' normal-score correlation
+// (kAmount) and the mean of the Tmax and Tmin anomaly correlations
+// (kResidual, the one that is there when the other is not); NaN off the
+// diagonal where a pair has fewer than 3 days. `days` holds the wet/dry
+// sample of each pair and season.
+struct SeasonalDependence {
+  std::array<std::array<CorrelationMatrix, kSharedVariables>, kNetworkSeasons> matrices;
+  std::array<CorrelationMatrix, kNetworkSeasons> days;
+};
+SeasonalDependence seasonalDependence(const NetworkSeries& network, const std::vector<StationScores>& scores);
+
 // Great-circle distance, km.
 double distanceKm(double lat1, double lon1, double lat2, double lon2);
 

@@ -1,5 +1,6 @@
 #include "tools/stats/network_series.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -97,6 +98,14 @@ NetworkSeries onOneCalendar(std::string source, std::vector<RawStation>& raw) {
 }
 
 }  // namespace
+
+std::string networkRunName(const std::string& id) {
+  std::string name;
+  for (char c : id)
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  if (name.size() > 20) name.resize(20);
+  return name.empty() ? std::string("STATION") : name;
+}
 
 long dayNumber(const Date& date) {
   // Days before the year, then before the month, then the day.

@@ -45,6 +45,10 @@ NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& tex
 // on one calendar spanning all of them.
 NetworkSeries alignSeries(const std::vector<ObservedSeries>& series, const std::vector<std::string>& ids);
 
+// A STATION value as kova's run name for it: letters, digits, '-', '_' and
+// '.' kept, others made '_', at most 20 characters.
+std::string networkRunName(const std::string& id);
+
 // Days since 1 January 1 of the proleptic Gregorian calendar.
 long dayNumber(const Date& date);
 
