@@ -1,6 +1,7 @@
 #include "generator/network_field.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 
@@ -31,26 +32,36 @@ NetworkField::NetworkField(const NetworkDescription& network, const Realization&
   for (int v = 0; v < kSharedVariables; ++v)
     for (int month = 1; month <= 12; ++month) {
       const CorrelationMatrix& m = network.of(static_cast<SharedVariable>(v), month).matrix;
-      if (m.n != n_ || !choleskyLower(m, lower_[static_cast<size_t>(v)][static_cast<size_t>(month - 1)]))
-        throw std::logic_error("network matrix without a Cholesky factor");
+      std::vector<double> lower;
+      if (m.n != n_ || !choleskyLower(m, lower)) throw std::logic_error("network matrix without a Cholesky factor");
+      // Kept by columns: column j holds L[i][j] at j n + i.
+      std::vector<double>& columns = lower_[static_cast<size_t>(v)][static_cast<size_t>(month - 1)];
+      const size_t n = static_cast<size_t>(n_);
+      columns.assign(n * n, 0.0);
+      for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j <= i; ++j) columns[j * n + i] = lower[i * n + j];
     }
   e_.resize(static_cast<size_t>(n_));
+  z_.resize(static_cast<size_t>(n_));
 }
 
 double NetworkField::nextNormal() {
-  // Box-Muller, both branches: two uniform numbers in (0, 1] make two
-  // independent standard normal deviates.
+  // Marsaglia's polar method: a point uniform in the unit disc makes two
+  // independent standard normal deviates without a sine or cosine.
   if (haveSpare_) {
     haveSpare_ = false;
     return spare_;
   }
-  const double u1 = uniformOpenBelow(stream_.next());
-  const double u2 = uniformOpenBelow(stream_.next());
-  const double radius = std::sqrt(-2.0 * std::log(u1));
-  const double angle = 6.283185307179586 * u2;
-  spare_ = radius * std::sin(angle);
+  double x = 0.0, y = 0.0, r = 0.0;
+  do {
+    x = 2.0 * uniformOpenBelow(stream_.next()) - 1.0;
+    y = 2.0 * uniformOpenBelow(stream_.next()) - 1.0;
+    r = x * x + y * y;
+  } while (r >= 1.0 || r == 0.0);
+  const double f = std::sqrt(-2.0 * std::log(r) / r);
+  spare_ = y * f;
   haveSpare_ = true;
-  return radius * std::cos(angle);
+  return x * f;
 }
 
 float NetworkField::uniformOf(double z) {
@@ -60,26 +71,26 @@ float NetworkField::uniformOf(double z) {
 
 void NetworkField::nextDay(int month, SharedDraws* out) {
   const size_t n = static_cast<size_t>(n_);
-  auto correlated = [&](SharedVariable v, auto&& store) {
+  // z = L e column by column: each z[i] still sums its terms in the order
+  // j = 0..i, and the stations' sums run side by side.
+  auto correlated = [&](SharedVariable v) {
     for (size_t j = 0; j < n; ++j) e_[j] = nextNormal();
-    const std::vector<double>& lower = lower_[static_cast<size_t>(v)][static_cast<size_t>(month - 1)];
-    for (size_t i = 0; i < n; ++i) {
-      const double* row = lower.data() + i * n;
-      double z = 0.0;
-      for (size_t j = 0; j <= i; ++j) z += row[j] * e_[j];
-      store(out[i], z);
+    const std::vector<double>& columns = lower_[static_cast<size_t>(v)][static_cast<size_t>(month - 1)];
+    std::fill(z_.begin(), z_.end(), 0.0);
+    for (size_t j = 0; j < n; ++j) {
+      const double* column = columns.data() + j * n;
+      const double e = e_[j];
+      for (size_t i = j; i < n; ++i) z_[i] += column[i] * e;
     }
   };
-  correlated(SharedVariable::kOccurrence, [](SharedDraws& d, double z) { d.wetDry = uniformOf(z); });
-  // The modified exponential amount falls as its uniform number rises: it
-  // takes Phi(-z), so that a high z is a large amount in both forms and
-  // stations of different forms stay positively dependent.
-  correlated(SharedVariable::kAmount, [](SharedDraws& d, double z) {
-    d.amountUniform = uniformOf(-z);
-    d.amountNormal = static_cast<float>(z);
-  });
-  for (size_t k = 0; k < 3; ++k)
-    correlated(SharedVariable::kResidual, [k](SharedDraws& d, double z) { d.residual[k] = static_cast<float>(z); });
+  correlated(SharedVariable::kOccurrence);
+  for (size_t i = 0; i < n; ++i) out[i].wetDry = uniformOf(z_[i]);
+  correlated(SharedVariable::kAmount);
+  for (size_t i = 0; i < n; ++i) out[i].amountNormal = static_cast<float>(z_[i]);
+  for (size_t k = 0; k < 3; ++k) {
+    correlated(SharedVariable::kResidual);
+    for (size_t i = 0; i < n; ++i) out[i].residual[k] = static_cast<float>(z_[i]);
+  }
 }
 
 }  // namespace kova

@@ -12,9 +12,8 @@ namespace kova {
 // The draws a network hands one station for one day, in place of the draws
 // of its own wet/dry, rain amount and residual streams.
 struct SharedDraws {
-  float wetDry = 1.0f;         // uniform in (0, 1]: the wet/dry decision
-  float amountUniform = 1.0f;  // uniform in (0, 1]: the modified exponential amount, Phi(-z)
-  float amountNormal = 0.0f;   // the same deviate as a standard normal: the skewed normal amount
+  float wetDry = 1.0f;        // uniform in (0, 1]: the wet/dry decision
+  float amountNormal = 0.0f;  // standard normal: the amount (the exponential form takes uniformOf(-z))
   std::array<float, 3> residual{};  // the three normal deviates of the day's residual update
 };
 
@@ -52,6 +51,9 @@ class NetworkField {
 
   // The field's uniform number of a standard normal deviate z: Phi(z),
   // rounded to float, and kept within (0, 1] as the streams' numbers are.
+  // The modified exponential amount falls as its uniform number rises: it
+  // takes uniformOf(-z), so that a high z is a large amount in both forms
+  // and stations of different forms stay positively dependent.
   static float uniformOf(double z);
 
  private:
@@ -61,9 +63,9 @@ class NetworkField {
   Pcg32 stream_;
   bool haveSpare_ = false;
   double spare_ = 0.0;
-  // [variable][month - 1]: row-major lower-triangular factors.
+  // [variable][month - 1]: the lower-triangular factors by columns.
   std::array<std::array<std::vector<double>, 12>, kSharedVariables> lower_;
-  std::vector<double> e_;
+  std::vector<double> e_, z_;
 };
 
 }  // namespace kova

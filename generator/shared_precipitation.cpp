@@ -14,7 +14,7 @@ void generateSharedPrecipitation(const SharedDraws& draws, const DayParameters& 
     return;
   }
   if (station.exponentialRainfall) {
-    weather.precipitation = std::pow(-std::log(draws.amountUniform), station.EXPK) * day.rainMean;
+    weather.precipitation = std::pow(-std::log(NetworkField::uniformOf(-static_cast<double>(draws.amountNormal))), station.EXPK) * day.rainMean;
   } else {
     const float g = day.rainSkew / 6.0f;
     const float a = skewedNormalAmount(g, draws.amountNormal, day.rainStdDev, day.rainSkew, day.rainMean);

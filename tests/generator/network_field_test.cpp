@@ -129,7 +129,6 @@ TEST(NetworkField, DrawsHaveTheMatricesCorrelationsAndUniformMarginals) {
       res3[s].push_back(static_cast<double>(day[s].residual[2]));
       ASSERT_GT(day[s].wetDry, 0.0f);
       ASSERT_LE(day[s].wetDry, 1.0f);
-      ASSERT_GT(day[s].amountUniform, 0.0f);
     }
   }
   const double tolerance = 0.02;  // about 4 standard errors at 40000 days
@@ -149,10 +148,6 @@ TEST(NetworkField, DrawsHaveTheMatricesCorrelationsAndUniformMarginals) {
     EXPECT_NEAR(mean, 0.5, 0.01);
     EXPECT_NEAR(square / kDays - mean * mean, 1.0 / 12.0, 0.003);
   }
-  // The exponential form's uniform number is Phi(-z): it falls as z rises.
-  field.nextDay(1, day.data());
-  EXPECT_NEAR(static_cast<double>(day[0].amountUniform),
-              0.5 * std::erfc(static_cast<double>(day[0].amountNormal) / std::sqrt(2.0)), 1e-6);
 }
 
 TEST(NetworkField, TheRealizationChoosesTheSequence) {

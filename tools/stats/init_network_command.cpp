@@ -163,6 +163,8 @@ std::string fileText(const fs::path& path) {
 
 using Matrices = std::array<std::array<CorrelationMatrix, kSharedVariables>, kNetworkSeasons>;
 constexpr double kLargestLatent = 0.999;
+constexpr double kStepShare = 0.7;    // of each calibration step taken
+constexpr double kLargestStep = 0.1;  // of a latent correlation in one iteration
 
 void repairAll(Matrices& matrices, std::ostream& out) {
   for (int season = 0; season < kNetworkSeasons; ++season)
@@ -343,6 +345,11 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
     out << "\ncalibrating the network: " << o.networkCalibrationYears
         << " simulated years in every iteration, on network realization " << realization.number
         << " of the PCG32 streams; largest and median errors of the simulated against the observed correlations\n";
+    // The matrices of the iteration whose errors are smallest are kept:
+    // the errors stop falling once they are the simulations' sampling noise.
+    Matrices best = latent;
+    double bestScore = 0.0;
+    int bestIteration = 0;
     for (int iteration = 0;; ++iteration) {
       writeFileAtomically((at / "NETWORK.DAT").string(), networkFileText(o, network, runNames, latent));
       runNetworkIn(at.string(), "NETWORK.DAT", realization);
@@ -364,11 +371,21 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
                     iteration, largest(errors[0]), median(errors[0]), largest(errors[1]), median(errors[1]),
                     largest(errors[2]), median(errors[2]));
       out << line << std::flush;
+      const double score = median(errors[0]) + median(errors[1]) + median(errors[2]) +
+                           (largest(errors[0]) + largest(errors[1]) + largest(errors[2])) / 4.0;
+      if (iteration == 0 || score < bestScore) {
+        bestScore = score;
+        best = latent;
+        bestIteration = iteration;
+      }
       const bool close = largest(errors[0]) <= 0.01 && largest(errors[1]) <= 0.02 && largest(errors[2]) <= 0.01;
       if (close || iteration == o.networkIterations) break;
-      // Each latent correlation scaled by the ratio of the observed to the
-      // simulated one (a step along the line through the origin), or moved
-      // by the difference where the simulated one is near 0.
+      // Each latent correlation moves towards the one that scales the
+      // simulated correlation to the observed (a step along the line
+      // through the origin), or by the difference where the simulated one
+      // is near 0; the steps are shortened, so that a pair whose estimates
+      // are mostly sampling noise (few common wet days in a dry season)
+      // does not swing.
       for (int season = 0; season < kNetworkSeasons; ++season)
         for (size_t v = 0; v < kSharedVariables; ++v) {
           CorrelationMatrix& m = latent[static_cast<size_t>(season)][v];
@@ -377,13 +394,16 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
               const double want = observed.matrices[static_cast<size_t>(season)][v].at(a, b);
               const double got = simulated.matrices[static_cast<size_t>(season)][v].at(a, b);
               if (std::isnan(want) || std::isnan(got)) continue;
-              double x = m.at(a, b);
-              x = std::fabs(got) > 0.05 && want * got > 0 ? x * want / got : x + (want - got);
-              m.at(a, b) = m.at(b, a) = std::clamp(x, -kLargestLatent, kLargestLatent);
+              const double x = m.at(a, b);
+              const double step = std::fabs(got) > 0.05 && want * got > 0 ? x * want / got - x : want - got;
+              m.at(a, b) = m.at(b, a) =
+                  std::clamp(x + kStepShare * std::clamp(step, -kLargestStep, kLargestStep), -kLargestLatent, kLargestLatent);
             }
         }
       repairAll(latent, out);
     }
+    latent = best;
+    out << "the matrices of iteration " << bestIteration << " are written\n";
   }
   files.push_back({"NETWORK.DAT", networkFileText(o, network, runNames, latent)});
 
