@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,15 @@ const StopCase kStopCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkRunStops, ::testing::ValuesIn(kStopCases),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST(NetworkRuns, TheWorkedExampleRuns) {
+  RunDirectory dir("network-example");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "network" / "built");
+  RunDirectory::Result result = dir.runWith({"--network", "NETWORK.DAT", "--realization", "1"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  for (const char* run : {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"})
+    EXPECT_EQ(daysOf(dir, run).size(), 7305u) << run;
+}
 
 TEST(NetworkRuns, AMissingNetworkFileStops) {
   RunDirectory dir("network-missing");
