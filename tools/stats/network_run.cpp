@@ -12,18 +12,28 @@
 namespace kova::stats {
 namespace {
 
-// The disk, with every name taken inside one directory.
+// The disk, with every relative name taken inside one directory.
 class DirectoryFileSystem final : public FileSystem {
  public:
-  explicit DirectoryFileSystem(std::string directory) : prefix_(std::move(directory) + "/") {}
-  Opened openInput(const std::string& name) override { return diskFileSystem().openInput(prefix_ + name); }
-  Created createOutput(const std::string& name) override { return diskFileSystem().createOutput(prefix_ + name); }
-  std::optional<FileIdentity> identify(const std::string& name) override {
-    return diskFileSystem().identify(prefix_ + name);
+  explicit DirectoryFileSystem(std::string directory) : directory_(std::move(directory)), prefix_(directory_ + "/") {}
+  Opened openInput(const std::string& name) override { return disk().openInput(at(name)); }
+  Created createOutput(const std::string& name) override { return disk().createOutput(at(name)); }
+  Created createNew(const std::string& name) override { return disk().createNew(at(name)); }
+  std::string replacedFile(const std::string& name) override {
+    std::string file = disk().replacedFile(at(name));
+    return file.starts_with(prefix_) ? file.substr(prefix_.size()) : file;
   }
+  int rename(const std::string& from, const std::string& to) override { return disk().rename(at(from), at(to)); }
+  int remove(const std::string& name) override { return disk().remove(at(name)); }
+  std::vector<std::string> entries(const std::string& directory, std::string_view prefix) override {
+    return disk().entries(directory.empty() ? directory_ : at(directory), prefix);
+  }
+  std::optional<FileIdentity> identify(const std::string& name) override { return disk().identify(at(name)); }
 
  private:
-  std::string prefix_;
+  static FileSystem& disk() { return diskFileSystem(); }
+  std::string at(const std::string& name) const { return !name.empty() && name[0] == '/' ? name : prefix_ + name; }
+  std::string directory_, prefix_;
 };
 
 std::string contentOf(std::FILE* file) {
