@@ -130,7 +130,7 @@ Correlation amountCorrelation(const NetworkSeries& n, const StationScores& a, co
   return pearson(n.days(), [&](size_t k, double& x, double& y) {
     if (std::isnan(a.amountScore[k]) || std::isnan(b.amountScore[k]) || !seasonHas(season, n.dates[k].month))
       return false;
-    x = a.amountScore[k], y = b.amountScore[k];
+    x = static_cast<double>(a.amountScore[k]), y = static_cast<double>(b.amountScore[k]);
     return true;
   });
 }
@@ -141,7 +141,7 @@ Correlation anomalyCorrelation(const NetworkSeries& n, const StationScores& a, c
   const std::vector<float>& xb = tmax ? b.tmaxAnomaly : b.tminAnomaly;
   return pearson(n.days(), [&](size_t k, double& x, double& y) {
     if (std::isnan(xa[k]) || std::isnan(xb[k]) || !seasonHas(season, n.dates[k].month)) return false;
-    x = xa[k], y = xb[k];
+    x = static_cast<double>(xa[k]), y = static_cast<double>(xb[k]);
     return true;
   });
 }
