@@ -49,6 +49,8 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string& value) { line.realization = value; }},
     {"", "--streams", "FAMILY", "with --realization: MINSTD (the default) or PCG32",
      [](CommandLine& line, const std::string& value) { line.streams = value; }},
+    {"", "--network", "FILE", "make every run together, as the stations of network FILE",
+     [](CommandLine& line, const std::string& value) { line.network = value; }},
     {"", "--one-thread", "", "write the daily records on the program's own thread",
      [](CommandLine& line, const std::string&) { line.oneThread = true; }},
     {"-h", "--help", "", "show this text and exit", [](CommandLine& line, const std::string&) { line.help = true; }},
@@ -70,6 +72,11 @@ time in one directory. Runs that depend on the run before them (wind number
 -1, a nearest-station search that finds no station) and runs that write the
 same files stay in one shard, and every file is the one a single kova run
 writes. A shard without runs writes nothing.
+
+With --network FILE every run is a station of the network FILE describes:
+the stations are generated together, day by day, their daily random numbers
+correlated as the network's matrices say, each with its own model and its
+own outputs (docs/network.md).
 )";
 
 constexpr std::string_view kFilesAndStatuses = R"(
@@ -268,6 +275,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return usageError("--streams goes with --realization K");
   if (std::string problem = realizationProblem(realization, 0); !problem.empty())
     return usageError("--realization " + line.realization + ": " + problem);
+  if (!line.network.empty() && (line.check || line.list || shard))
+    return usageError("--network makes every run together: it goes with neither --check, --list nor --shard");
   if (line.help) {
     out << helpText();
     return kExitSuccess;
@@ -290,6 +299,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
     catchInterruptions();
     const RunOptions options{line.dailyExtra};
+    if (!line.network.empty())
+      return runNetworkProgram(diskFileSystem(), runConsole, line.network, realization, options);
     if (shard) return runShard(*shard, realization, runConsole, options);
     return runProgram(diskFileSystem(), runConsole, {}, realization, options);
   } catch (const std::bad_alloc&) {

@@ -27,6 +27,7 @@ struct CommandLine {
   std::string realization;  // --realization K as given: of runs whose record names none
   std::string streams;      // --streams FAMILY as given
   bool dailyExtra = false;  // also write NAME.XDY, the snow and erosivity of each day
+  std::string network;      // --network FILE: the runs are its stations
   std::string error;      // why the arguments are not understood; empty when they are
 };
 

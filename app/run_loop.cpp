@@ -12,12 +12,15 @@
 #include "app/day_reports.h"
 #include "app/floating_point_mode.h"
 #include "app/process_signals.h"
+#include "generator/correlation_repair.h"
 #include "generator/daily_loop.h"
+#include "generator/network_simulation.h"
 #include "generator/parameter_preparation.h"
 #include "generator/realizations.h"
 #include "inputs/daily_weather_file.h"
 #include "inputs/fixed_names.h"
 #include "inputs/monthly_statistics.h"
+#include "inputs/network_file.h"
 #include "inputs/run_record.h"
 #include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
@@ -356,7 +359,9 @@ void putOutputsInPlace(Program& p) {
   p.dailyExtra.commit();
 }
 
-void makeRun(Program& p) {
+// A run up to its first day: outputs open, inputs read, parameters and
+// streams prepared, the reports before the days written.
+void prepareRun(Program& p) {
   ModelState& state = p.state;
   StationParameters& station = state.station;
   writeConsoleLine(p, runEchoLine(p.record));
@@ -425,16 +430,30 @@ void makeRun(Program& p) {
   prepareStreams(state.streams, state.rainNormal, state.residualNormal, p.run.generatorCycles, p.realization);
   writeSeedReport(summary, state.streams, p.run.generatorCycles, p.realization);
   p.accumulators.reset();
-  DayReports reports(p.accumulators, p.outputs.daily, summary, p.banner, p.record.runName, station,
-                     p.dailyExtra.isOpen() ? &p.dailyExtra : nullptr);
-  MeasuredDayFile measured(p.dailyWeather, summary);
-  runDailyLoop(state, p.run, inputVariablesCode > 0 ? &measured : nullptr, reports);
-  reports.finish();
+}
+
+DayReports dayReportsOf(Program& p) {
+  return DayReports(p.accumulators, p.outputs.daily, p.outputs.summary, p.banner, p.record.runName, p.state.station,
+                    p.dailyExtra.isOpen() ? &p.dailyExtra : nullptr);
+}
+
+// A run after its last day: the closing lines and tables.
+void endRun(Program& p) {
   writeMissingDays(p.outputs.errors);
-  writeSummary(summary, summarizeRun(p.accumulators, state.clock.yearNumber), state.clock.yearNumber, p.banner);
+  writeSummary(p.outputs.summary, summarizeRun(p.accumulators, p.state.clock.yearNumber), p.state.clock.yearNumber,
+               p.banner);
   // A later run may read what this one wrote (its daily output as measured
   // weather): the next run of other names puts these files in place before
   // it reads anything.
+}
+
+void makeRun(Program& p) {
+  prepareRun(p);
+  DayReports reports = dayReportsOf(p);
+  MeasuredDayFile measured(p.dailyWeather, p.outputs.summary);
+  runDailyLoop(p.state, p.run, p.run.inputVariablesCode > 0 ? &measured : nullptr, reports);
+  reports.finish();
+  endRun(p);
 }
 
 // A run this process leaves to another: its record is read and its name
@@ -445,7 +464,7 @@ void passOverRun(Program& p) {
   putOutputsInPlace(p);
 }
 
-void runAll(Program& p, const RunFilter& makesRun) {
+void openLists(Program& p) {
   p.runControl.open(kRunControlFileName, p.files);
   p.fileList.open(kFileListFileName, p.files);
   ListFileNames lists = readListNames(p.fileList);
@@ -453,6 +472,10 @@ void runAll(Program& p, const RunFilter& makesRun) {
   p.statisticsList.open(trimmedName(lists.statistics.name), p.files,
                         {p.fileList.name(), lists.statistics.line, "statistics list"});
   p.windList.open(trimmedName(lists.wind.name), p.files, {p.fileList.name(), lists.wind.line, "wind list"});
+}
+
+void runAll(Program& p, const RunFilter& makesRun) {
+  openLists(p);
   refuseOutputsOverInputs(p);
 
   for (int runIndex = 0;; ++runIndex) {
@@ -506,7 +529,188 @@ void checkConsole(const Program& p) {
   if (error != 0) throw Stop::inFile(ExitStatus::kSystemFailure, "standard output", "cannot write: " + systemReason(error));
 }
 
+// ---------------------------------------------------------------- networks
+
+// The network's matrices repaired where they do not factor, each matrix
+// once (a heading may serve several months), with a warning naming it.
+void repairNetworkMatrices(NetworkDescription& network, const std::string& fileName, const Console& console) {
+  for (int v = 0; v < kSharedVariables; ++v) {
+    long repairedLine = 0;
+    CorrelationMatrix repairedMatrix;
+    for (int month = 1; month <= 12; ++month) {
+      NetworkDescription::MonthMatrix& m = network.of(static_cast<SharedVariable>(v), month);
+      if (m.line == repairedLine) {
+        m.matrix = repairedMatrix;
+        continue;
+      }
+      const CorrelationRepair repair = repairCorrelation(m.matrix);
+      if (!repair.repaired) continue;
+      repairedLine = m.line;
+      repairedMatrix = m.matrix;
+      char figures[96];
+      std::snprintf(figures, sizeof figures, "smallest eigenvalue %.4g; largest change %.4f", repair.smallestEigenvalue,
+                    repair.largestChange);
+      writeWarning(console, Stop::atLine(ExitStatus::kSuccess, fileName, static_cast<int>(m.line),
+                                         std::string("the ") + sharedVariableName(static_cast<SharedVariable>(v)) +
+                                             " matrix is not positive definite (" + figures +
+                                             "): replaced by the nearest correlation matrix")
+                                .message());
+    }
+  }
+}
+
+// A network's run: the station's own program, its position in the
+// network, its reports.
+struct NetworkRun {
+  std::unique_ptr<Program> program;
+  size_t station = 0;  // in the network's order
+  std::unique_ptr<DayReports> reports;
+};
+
+// The runs of the run control file, each matched to its network station.
+// Every run must be a station and every station a run; a run continuing
+// another's outputs cannot be one (each station keeps outputs of its own).
+std::vector<NetworkRun> matchNetworkRuns(Program& scan, const NetworkDescription& network, const std::string& fileName) {
+  std::vector<NetworkRun> runs;
+  std::vector<long> recordLine(network.stations.size(), 0);
+  for (;;) {
+    scan.runControl.require(readRunRecord(scan.runControl, scan.record));
+    if (scan.record.siteNumber == 0) break;
+    const std::string name = trimmedName(scan.record.runName);
+    size_t k = 0;
+    while (k < network.stations.size() && network.stations[k].runName != name) ++k;
+    if (k == network.stations.size())
+      stopAtRunRecord(scan, "run " + name + " is not a station of the network " + fileName);
+    if (recordLine[k] != 0)
+      stopAtRunRecord(scan, "run " + name + " is made already, by the record of line " + std::to_string(recordLine[k]) +
+                                ": each station of a network needs outputs of its own");
+    recordLine[k] = scan.runControl.lineNumber();
+    runs.push_back({std::make_unique<Program>(scan.files, scan.console, scan.options), k, nullptr});
+  }
+  for (size_t k = 0; k < network.stations.size(); ++k)
+    if (recordLine[k] == 0)
+      throw Stop::atLine(ExitStatus::kBadInput, fileName, static_cast<int>(network.stations[k].line),
+                         "station " + network.stations[k].runName + " is no run of " + scan.runControl.name());
+  return runs;
+}
+
+// Prepares the run of record `index` on its own program, as the run loop
+// would reach it; station k of network realization r takes realization
+// r N + k + 1 (docs/network.md). Its inputs are closed again, so that a
+// network holds only its outputs open, three (four with the daily extra
+// output) per station.
+void prepareNetworkRun(NetworkRun& run, int index, size_t stations, const Realization& networkRealization) {
+  Program& p = *run.program;
+  openLists(p);
+  for (int k = 0; k <= index; ++k) p.runControl.require(readRunRecord(p.runControl, p.record));
+  p.record.realization = Realization{
+      static_cast<std::int32_t>(static_cast<std::int64_t>(networkRealization.number) * static_cast<std::int64_t>(stations) +
+                                static_cast<std::int64_t>(run.station) + 1),
+      networkRealization.family};
+  prepareRun(p);
+  if (p.run.inputVariablesCode > 0)
+    stopAtRunRecord(p, "run " + trimmedName(p.record.runName) + " takes measured weather (its site file " +
+                           p.site.name() + "): a network's stations generate every day");
+  for (InputFile* file : {&p.runControl, &p.fileList, &p.siteList, &p.statisticsList, &p.windList, &p.site,
+                          &p.dailyWeather, &p.statistics, &p.wind, &p.stationModel})
+    file->close();
+}
+
+// The network realization: the one the runs' records name (all alike), or
+// the program's default.
+Realization networkRealizationOf(Program& scan, const Realization& defaultRealization) {
+  std::optional<Realization> named;
+  scan.runControl.rewind();
+  for (;;) {
+    scan.runControl.require(readRunRecord(scan.runControl, scan.record));
+    if (scan.record.siteNumber == 0) break;
+    if (!scan.record.realization) continue;
+    if (named && !(*named == *scan.record.realization))
+      stopAtRunRecord(scan, "run " + trimmedName(scan.record.runName) +
+                                " names another realization than the runs before it: a realization applies to the "
+                                "whole network");
+    named = scan.record.realization;
+  }
+  scan.runControl.rewind();
+  scan.record = RunRecord();
+  return named.value_or(defaultRealization);
+}
+
+void runNetworkOf(Program& scan, const std::string& fileName, std::vector<NetworkRun>& runs,
+                  const Realization& defaultRealization) {
+  InputFile file;
+  file.open(fileName, scan.files);
+  NetworkDescription network = readNetwork(file);
+  file.close();
+  repairNetworkMatrices(network, fileName, scan.console);
+  openLists(scan);
+  refuseOutputsOverInputs(scan);
+  const Realization realization = networkRealizationOf(scan, defaultRealization);
+  runs = matchNetworkRuns(scan, network, fileName);
+  for (InputFile* f : {&scan.runControl, &scan.fileList, &scan.siteList, &scan.statisticsList, &scan.windList})
+    f->close();
+
+  std::vector<NetworkStation> stations(network.stations.size());
+  for (size_t index = 0; index < runs.size(); ++index) {
+    NetworkRun& run = runs[index];
+    prepareNetworkRun(run, static_cast<int>(index), network.stations.size(), realization);
+    Program& p = *run.program;
+    run.reports = std::make_unique<DayReports>(p.accumulators, p.outputs.daily, p.outputs.summary, p.banner,
+                                               p.record.runName, p.state.station,
+                                               p.dailyExtra.isOpen() ? &p.dailyExtra : nullptr);
+    stations[run.station] = {&p.state, &p.run, run.reports.get()};
+  }
+  if (std::string problem = networkCalendarProblem(stations); !problem.empty())
+    throw Stop::inFile(ExitStatus::kBadInput, fileName, problem + ": the stations of a network simulate the same days");
+  NetworkField field(network, realization);
+  runNetwork(field, stations);
+  for (NetworkRun& run : runs) {
+    run.reports->finish();
+    endRun(*run.program);
+  }
+  // Every station's outputs are complete before any is put in place.
+  for (NetworkRun& run : runs) {
+    Program& p = *run.program;
+    p.outputs.summary.finish();
+    p.outputs.daily.finish();
+    p.outputs.errors.finish();
+    if (p.dailyExtra.isOpen()) p.dailyExtra.finish();
+  }
+  for (NetworkRun& run : runs) {
+    putOutputsInPlace(*run.program);
+    if (run.program->consoleError != 0 && scan.consoleError == 0) scan.consoleError = run.program->consoleError;
+  }
+}
+
 }  // namespace
+
+int runNetworkProgram(FileSystem& files, const Console& console, const std::string& networkFileName,
+                      const Realization& defaultRealization, const RunOptions& options) {
+  setFloatingPointMode();
+  std::unique_ptr<Program> scan;
+  std::vector<NetworkRun> runs;
+  auto end = [&](ExitStatus status, const std::string& message) {
+    for (NetworkRun& run : runs) {
+      run.program->outputs.summary.abandon();
+      run.program->outputs.daily.abandon();
+      run.program->outputs.errors.abandon();
+      run.program->dailyExtra.abandon();
+    }
+    return endAfterStop(scan.get(), console, status, message);
+  };
+  try {
+    scan = std::make_unique<Program>(files, console, options);
+    runNetworkOf(*scan, networkFileName, runs, defaultRealization);
+    checkConsole(*scan);
+    return static_cast<int>(ExitStatus::kSuccess);
+  } catch (const Stop& stop) {
+    return end(stop.status(), stop.message());
+  } catch (const std::bad_alloc&) {
+    return end(ExitStatus::kSystemFailure, "out of memory");
+  } catch (const std::exception& e) {
+    return end(ExitStatus::kSystemFailure, e.what());
+  }
+}
 
 int runProgram(const RunFilter& makesRun, const Realization& defaultRealization, const RunOptions& options) {
   return runProgram(diskFileSystem(), Console{}, makesRun, defaultRealization, options);

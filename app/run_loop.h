@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "app/console.h"
 #include "records/run_parameters.h"
@@ -31,6 +32,15 @@ struct RunOptions {
 // Runs whose record names no realization take `defaultRealization`.
 int runProgram(FileSystem& files, const Console& console, const RunFilter& makesRun = {},
                const Realization& defaultRealization = {}, const RunOptions& options = {});
+// The runs of the run control file generated together as the stations of
+// the network that `networkFileName` describes (docs/network.md): day by
+// day, a year at a time, with the network's latent correlations. Every run
+// must be a station of the network and every station a run. Runs take the
+// network realization (the one their records name, or
+// `defaultRealization`); each keeps its own outputs, put in place together
+// when the last station has ended.
+int runNetworkProgram(FileSystem& files, const Console& console, const std::string& networkFileName,
+                      const Realization& defaultRealization = {}, const RunOptions& options = {});
 // On the disk, with the process's console.
 int runProgram(const RunFilter& makesRun = {}, const Realization& defaultRealization = {},
                const RunOptions& options = {});

@@ -9,16 +9,17 @@
 #include "generator/fitted_temperatures.h"
 #include "generator/humidity.h"
 #include "generator/precipitation.h"
+#include "generator/shared_precipitation.h"
 #include "generator/solar_geometry.h"
 #include "generator/wind_speed.h"
 #include "records/calendar.h"
 
 namespace kova {
-namespace {
 
 class DailySimulation {
  public:
-  DailySimulation(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink)
+  DailySimulation(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink,
+                  SharedDrawSource* shared)
       : s_(state),
         station_(state.station),
         clock_(state.clock),
@@ -26,13 +27,14 @@ class DailySimulation {
         run_(run),
         measured_(measured),
         sink_(sink),
+        shared_(shared),
         solarYear_(state.station.latitudeTerms),
         dayParameters_(state.station) {
     if (station_.model) fitted_.emplace(*station_.model);
     if (station_.model && station_.model->rainfall) rainfall_.emplace(*station_.model->rainfall, station_);
   }
 
-  void run() {
+  void start() {
     resetRunState(s_);
     clock_.year = run_.beginYear;
     clock_.leapFree = leapFreeOf(run_.beginYear, run_.ignoreLeapYears);
@@ -41,19 +43,27 @@ class DailySimulation {
     clock_.month = monthOfDay(clock_.dayOfYear, 1, clock_.leapFree);
     clock_.previousMonth = clock_.month;
     startRunWeather(station_, run_.beginMonth, w_);
+    clock_.yearNumber = 1;
+  }
 
-    for (clock_.yearNumber = 1; clock_.yearNumber <= run_.years; ++clock_.yearNumber) {
-      clock_.dayOfYear = clock_.startDayOfYear;
-      const int last = clock_.lastDayOfYear();
-      clock_.monthEndDay = clock_.startDayOfYear - 1;
-      searchMonth_ = 1;
-      for (int d = clock_.startDayOfYear; d <= last; ++d) simulateDay(d, last);
-      clock_.startDayOfYear = 1;
-      clock_.month = 1;
-      clock_.year = clock_.year + 1;
-      clock_.leapFree = leapFreeOf(clock_.year, run_.ignoreLeapYears);
+  // One year of the run; false once every year is done, with yearNumber
+  // left at run.years.
+  bool nextYear() {
+    if (clock_.yearNumber > run_.years) {
+      clock_.yearNumber = run_.years;
+      return false;
     }
-    clock_.yearNumber = run_.years;
+    clock_.dayOfYear = clock_.startDayOfYear;
+    const int last = clock_.lastDayOfYear();
+    clock_.monthEndDay = clock_.startDayOfYear - 1;
+    searchMonth_ = 1;
+    for (int d = clock_.startDayOfYear; d <= last; ++d) simulateDay(d, last);
+    clock_.startDayOfYear = 1;
+    clock_.month = 1;
+    clock_.year = clock_.year + 1;
+    clock_.leapFree = leapFreeOf(clock_.year, run_.ignoreLeapYears);
+    ++clock_.yearNumber;
+    return true;
   }
 
  private:
@@ -128,9 +138,18 @@ class DailySimulation {
   }
 
   void generateDay() {
-    generatePrecipitation();
-    perturbAmount();
-    updateResiduals();
+    if (shared_ != nullptr) {
+      const SharedDraws& draws = shared_->today(clock_);
+      generateSharedPrecipitation(draws, s_.day, station_, clock_.month, w_);
+      perturbAmount();
+      s_.residualNormal.shared = draws.residual.data();
+      updateResiduals();
+      s_.residualNormal.shared = nullptr;
+    } else {
+      generatePrecipitation();
+      perturbAmount();
+      updateResiduals();
+    }
     generateTemperatures(s_.residuals, temperatureDay(), w_);
     generateRadiation();
     generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
@@ -200,6 +219,7 @@ class DailySimulation {
   const RunParameters& run_;
   MeasuredDaySource* measured_;  // null once the measured file has ended
   DaySink& sink_;
+  SharedDrawSource* shared_;  // a network's draws, or null
   const SolarYear solarYear_;
   DayParameterTable dayParameters_;
   HumidityBoundsMemo humidityBounds_;
@@ -210,8 +230,6 @@ class DailySimulation {
   DayParameters fittedDay_;
   int perturbedMonth_ = 0;  // the month the perturbations were last advanced into
 };
-
-}  // namespace
 
 void startRunWeather(const StationParameters& station, int beginMonth, DailyWeather& weather) {
   weather.surfaceTemperature = (station.TMX[beginMonth] + station.TMN[beginMonth]) / 2.0f;
@@ -260,7 +278,21 @@ void interpolateDayParameters(const StationParameters& s, const InterpolationWei
 namespace kova {
 
 void runDailyLoop(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink) {
-  DailySimulation(state, run, measured, sink).run();
+  // On the stack: a run allocates nothing.
+  DailySimulation simulation(state, run, measured, sink, nullptr);
+  simulation.start();
+  while (simulation.nextYear()) {
+  }
 }
+
+StationDays::StationDays(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink,
+                         SharedDrawSource* shared)
+    : simulation_(std::make_unique<DailySimulation>(state, run, measured, sink, shared)) {
+  simulation_->start();
+}
+
+StationDays::~StationDays() = default;
+
+bool StationDays::nextYear() { return simulation_->nextYear(); }
 
 }  // namespace kova

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "generator/network_field.h"
 #include "generator/random_streams.h"
 #include "generator/temperature_radiation.h"
 #include "records/day_state.h"
@@ -48,10 +51,42 @@ class MeasuredDaySource {
   ~MeasuredDaySource() = default;
 };
 
+// Where a network station's shared draws come from (generator/network_field.h):
+// the draws of the day `clock` names, asked once per generated day.
+class SharedDrawSource {
+ public:
+  virtual const SharedDraws& today(const SimulationClock& clock) = 0;
+
+ protected:
+  ~SharedDrawSource() = default;
+};
+
 // Simulates every day of every year of the run, from the start date, and
 // hands the days to `sink`. With a `measured` source the days take its
 // values, gaps filled by drawing. On return clock.yearNumber holds run.years.
 void runDailyLoop(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink);
+
+class DailySimulation;
+// The daily loop a year at a time, so that the stations of a network
+// advance together with their state kept apart: construction resets the
+// run state (resetRunState) and sets the start position, each nextYear
+// simulates one year. runDailyLoop is this until nextYear says false.
+// With `shared`, each generated day takes the network's draws for its
+// wet/dry decision, amount and residual deviates.
+// REQUIRES: the arguments outlive this; no `measured` source with `shared`.
+class StationDays {
+ public:
+  StationDays(ModelState& state, const RunParameters& run, MeasuredDaySource* measured, DaySink& sink,
+              SharedDrawSource* shared = nullptr);
+  ~StationDays();
+  StationDays(const StationDays&) = delete;
+  StationDays& operator=(const StationDays&) = delete;
+  // false, with clock.yearNumber = run.years, once every year is done.
+  bool nextYear();
+
+ private:
+  std::unique_ptr<DailySimulation> simulation_;
+};
 
 // The carried weather of a run's first day: the surface temperature starts at
 // the beginning month's mean, and the first radiation draw uses the

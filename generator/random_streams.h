@@ -101,8 +101,13 @@ float standardNormal(float previous, float next);
 struct NormalSource {
   int slot;
   float previous = 0.0f;
+  // A network station's deviates of the day (generator/network_field.h),
+  // taken in place of draws while set.
+  const float* shared = nullptr;
 
   float draw(RandomStreams& streams) {
+    if (shared != nullptr) [[unlikely]]
+      return *shared++;
     float v = streams.nextUniform(slot);
     float z = standardNormal(previous, v);
     previous = v;

@@ -76,8 +76,8 @@ TEST(CommandLine, HelpShowsUsageFilesAndExitStatuses) {
   EXPECT_EQ(err.str(), "");
   const std::string help = out.str();
   EXPECT_TRUE(help.starts_with("usage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [--realization K]\n"
-                              "            [--streams FAMILY] [--one-thread] [-h] [--version] [--check]\n"
-                              "            [--daily-extra]\n")) << help;
+                              "            [--streams FAMILY] [--network FILE] [--one-thread] [-h] [--version]\n"
+                              "            [--check] [--daily-extra]\n")) << help;
   for (const char* part : {"-C, --directory DIR", "KOVARUN.DAT", "KOVAFILE.DAT", "NAME.OUT", "NAME.DLY", "NAME.ERR",
                            "Exit status:\n  0  every run made, and every output byte written\n  1  an output file could not be written",
                            "  2  bad or missing input"})
@@ -117,8 +117,8 @@ TEST_P(CommandLineUsageError, ExitsTwoWithTheUsageOnStandardError) {
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), GetParam().firstLine +
                            "\nusage: kova [-C DIR] [--shard K/N] [--shards N] [--list] [--realization K]\n"
-                           "            [--streams FAMILY] [--one-thread] [-h] [--version] [--check]\n"
-                           "            [--daily-extra]\n(kova --help shows more)\n");
+                           "            [--streams FAMILY] [--network FILE] [--one-thread] [-h] [--version]\n"
+                           "            [--check] [--daily-extra]\n(kova --help shows more)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -202,7 +202,7 @@ TEST(StatsCommandLine, VersionAndHelpSubcommand) {
   EXPECT_EQ(one.out, runTool({"export", "--help"}).out);
   ToolRun unknown = runTool({"help", "exprt"});
   EXPECT_EQ(unknown.status, kExitUsageError);
-  EXPECT_NE(unknown.err.find("one of: derive compare init scenario export ensemble"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("one of: derive compare compare-network init init-network scenario export ensemble"), std::string::npos) << unknown.err;
   EXPECT_EQ(unknown.out, "");
 }
 

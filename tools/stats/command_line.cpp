@@ -24,7 +24,9 @@ namespace {
 const Subcommand* const kSubcommands[] = {
     &kDeriveCommand,
     &kCompareCommand,
+    &kCompareNetworkCommand,
     &kInitCommand,
+    &kInitNetworkCommand,
     &kScenarioCommand,
     &kExportCommand,
     &kEnsembleCommand,
@@ -65,7 +67,11 @@ std::string globalUsage() {
   std::string text = kIntroduction;
   for (const Subcommand* s : kSubcommands) {
     std::string name = s->name;
-    name.resize(std::max<size_t>(name.size() + 2, 11), ' ');
+    // A name too long for the column takes a line of its own.
+    if (name.size() + 2 > 11)
+      name += "\n" + std::string(13, ' ');
+    else
+      name.resize(11, ' ');
     text += "  " + name + s->summary + "\n";
   }
   text += "\n`kova-stats SUBCOMMAND --help` describes one subcommand.\n";

@@ -31,6 +31,8 @@ struct Subcommand {
 extern const Subcommand kDeriveCommand;
 extern const Subcommand kCompareCommand;
 extern const Subcommand kInitCommand;
+extern const Subcommand kInitNetworkCommand;
+extern const Subcommand kCompareNetworkCommand;
 extern const Subcommand kScenarioCommand;
 extern const Subcommand kExportCommand;
 extern const Subcommand kEnsembleCommand;

@@ -1,0 +1,226 @@
+// kova --network: the runs of the run control file made together as the
+// stations of a network file, with the network's dependence and each
+// station's own model.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_directory.h"
+#include "support/station_files.h"
+
+namespace kova::testing {
+namespace {
+
+// A network file of `runs`, every matrix the same: `r` between every pair.
+std::vector<std::string> networkOf(const std::vector<std::string>& runs, double r) {
+  std::vector<std::string> lines = {"KOVA NETWORK 1"};
+  for (const std::string& run : runs) lines.push_back("STATION " + run);
+  for (const char* variable : {"OCCURRENCE", "AMOUNT", "RESIDUAL"}) {
+    lines.push_back(std::string(variable) + " ALL");
+    for (size_t i = 0; i < runs.size(); ++i) {
+      std::string row;
+      for (size_t j = 0; j < runs.size(); ++j) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%s%.4f", j ? " " : "", i == j ? 1.0 : r);
+        row += value;
+      }
+      lines.push_back(row);
+    }
+  }
+  return lines;
+}
+
+// A directory of the standard station run as `runs`, `years` long.
+void writeNetworkDirectory(const RunDirectory& dir, const std::vector<std::string>& runs, int years, double r) {
+  writeStation(dir, {years});
+  std::vector<std::string> control;
+  for (const std::string& run : runs) control.push_back("'" + run + "' 1 1 1");
+  control.push_back("'STOP' 0 0 0");
+  dir.write("KOVARUN.DAT", control);
+  dir.write("NETWORK.DAT", networkOf(runs, r));
+}
+
+struct Day {
+  float tmax, precipitation;
+};
+
+// The daily records of a daily output file (2X,3I4,6F6.2 and a trailer).
+std::vector<Day> daysOf(const RunDirectory& dir, const std::string& run) {
+  std::vector<Day> days;
+  for (const std::string& line : dir.lines(run + ".DLY")) {
+    if (line.size() < 38) continue;
+    days.push_back({std::stof(line.substr(20, 6)), std::stof(line.substr(32, 6))});
+  }
+  return days;
+}
+
+double wetDryCorrelation(const std::vector<Day>& a, const std::vector<Day>& b) {
+  double sa = 0, sb = 0, sab = 0;
+  const double n = static_cast<double>(a.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    const double x = a[k].precipitation >= 0.1f, y = b[k].precipitation >= 0.1f;
+    sa += x, sb += y, sab += x * y;
+  }
+  const double pa = sa / n, pb = sb / n;
+  return (sab / n - pa * pb) / std::sqrt(pa * (1 - pa) * pb * (1 - pb));
+}
+
+TEST(NetworkRuns, EachStationKeepsItsOutputsAndTheNetworksDependence) {
+  RunDirectory dir("network-runs");
+  writeNetworkDirectory(dir, {"NORTH", "SOUTH", "EAST"}, 20, 0.9);
+  RunDirectory::Result result = dir.runWith({"--network", "NETWORK.DAT"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  for (const char* run : {"NORTH", "SOUTH", "EAST"})
+    for (const char* suffix : {".OUT", ".DLY", ".ERR"}) EXPECT_TRUE(dir.exists(std::string(run) + suffix)) << run << suffix;
+  // Station k of network realization 0 takes realization k.
+  EXPECT_NE(dir.read("SOUTH.OUT").find("SEEDS OF REALIZATION       2 (MINSTD)"), std::string::npos);
+  const std::vector<Day> north = daysOf(dir, "NORTH"), south = daysOf(dir, "SOUTH");
+  ASSERT_EQ(north.size(), south.size());
+  ASSERT_GT(north.size(), 7000u);
+  // Latent 0.9 makes wet days of the same station model strongly dependent.
+  EXPECT_GT(wetDryCorrelation(north, south), 0.6);
+
+  RunDirectory independent("network-independent");
+  writeNetworkDirectory(independent, {"NORTH", "SOUTH"}, 20, 0.0);
+  ASSERT_EQ(independent.runWith({"--network", "NETWORK.DAT"}).exitStatus, 0);
+  EXPECT_LT(std::fabs(wetDryCorrelation(daysOf(independent, "NORTH"), daysOf(independent, "SOUTH"))), 0.05);
+}
+
+TEST(NetworkRuns, TheSameNetworkGivesTheSameBytesAndARealizationOthers) {
+  RunDirectory dir("network-repeat");
+  writeNetworkDirectory(dir, {"A", "B"}, 3, 0.5);
+  ASSERT_EQ(dir.runWith({"--network", "NETWORK.DAT"}).exitStatus, 0);
+  const std::string first = dir.read("B.DLY");
+  ASSERT_EQ(dir.runWith({"--network", "NETWORK.DAT"}).exitStatus, 0);
+  EXPECT_EQ(dir.read("B.DLY"), first);
+  ASSERT_EQ(dir.runWith({"--network", "NETWORK.DAT", "--realization", "3"}).exitStatus, 0);
+  EXPECT_NE(dir.read("B.DLY"), first);
+  EXPECT_NE(dir.read("B.OUT").find("SEEDS OF REALIZATION       8 (MINSTD)"), std::string::npos);
+}
+
+// The marginal behaviour is each station's own: a strongly dependent
+// network and an independent one give the same station climate within the
+// sampling noise of 200 years.
+TEST(NetworkRuns, AStationsClimateDoesNotDependOnTheNetwork) {
+  auto climate = [](double r) {
+    RunDirectory dir(r > 0 ? "network-climate-dependent" : "network-climate-independent");
+    writeNetworkDirectory(dir, {"A", "B"}, 200, r);
+    EXPECT_EQ(dir.runWith({"--network", "NETWORK.DAT"}).exitStatus, 0);
+    double wet = 0, total = 0, tmax = 0;
+    const std::vector<Day> days = daysOf(dir, "A");
+    for (const Day& d : days) {
+      wet += d.precipitation >= 0.1f;
+      total += static_cast<double>(d.precipitation);
+      tmax += static_cast<double>(d.tmax);
+    }
+    const double n = static_cast<double>(days.size());
+    return std::vector<double>{wet / n, total / n, tmax / n};
+  };
+  const std::vector<double> dependent = climate(0.95), independent = climate(0.0);
+  EXPECT_NEAR(dependent[0], independent[0], 0.01);                  // wet-day fraction
+  EXPECT_NEAR(dependent[1], independent[1], 0.04 * independent[1]);  // mean daily precipitation
+  EXPECT_NEAR(dependent[2], independent[2], 0.15);                  // mean Tmax, C
+}
+
+TEST(NetworkRuns, AMatrixThatIsNotPositiveDefiniteIsRepairedAndSaidSo) {
+  RunDirectory dir("network-repair");
+  writeNetworkDirectory(dir, {"A", "B", "C"}, 1, 0.0);
+  std::vector<std::string> lines = networkOf({"A", "B", "C"}, 0.0);
+  lines[5] = "1 1 0";
+  lines[6] = "1 1 1";
+  lines[7] = "0 1 1";
+  dir.write("NETWORK.DAT", lines);
+  RunDirectory::Result result = dir.runWith({"--network", "NETWORK.DAT"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_NE(result.standardError.find("kova: NETWORK.DAT, line 5: the OCCURRENCE matrix is not positive definite"),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_TRUE(dir.exists("C.DLY"));
+}
+
+struct StopCase {
+  const char* name;
+  std::vector<std::string> runControl;  // empty: A, B and C
+  std::vector<std::string> network;     // empty: A, B and C at 0.5
+  int secondSiteYears;                  // > 0: B runs site 2 of these years
+  int inputVariablesCode;               // of site 1
+  std::vector<std::string> arguments;   // after --network NETWORK.DAT
+  int status;
+  const char* message;
+};
+
+class NetworkRunStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(NetworkRunStops, WithOneLine) {
+  const StopCase& c = GetParam();
+  RunDirectory dir(std::string("network-stop-") + c.name);
+  writeStation(dir, {2, 1990, 1, 1, c.inputVariablesCode}, c.inputVariablesCode > 0 ? "SITE1.WTH" : "");
+  if (c.inputVariablesCode > 0) dir.write("SITE1.WTH", {"  1990   1   1  10.0  10.0   0.0   0.0   0.5   2.0"});
+  std::vector<std::string> control = c.runControl.empty()
+                                         ? std::vector<std::string>{"'A' 1 1 1", "'B' 1 1 1", "'C' 1 1 1", "'STOP' 0 0 0"}
+                                         : c.runControl;
+  if (c.secondSiteYears > 0) {
+    std::vector<std::string> site = dir.lines("SITE1.DAT");
+    char params[40];
+    std::snprintf(params, sizeof params, "%4d%4d%4d%4d%4d%4d%4d%4d", c.secondSiteYears, 1990, 1, 1, 0, 0, 0, 0);
+    site[3] = params;
+    dir.write("SITE2.DAT", site);
+    dir.write("SITES.LST", {"1 SITE1.DAT", "2 SITE2.DAT"});
+    control[1] = "'B' 2 1 1";
+  }
+  dir.write("KOVARUN.DAT", control);
+  dir.write("NETWORK.DAT", c.network.empty() ? networkOf({"A", "B", "C"}, 0.5) : c.network);
+  std::vector<std::string> arguments = {"--network", "NETWORK.DAT"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  RunDirectory::Result result = dir.runWith(arguments);
+  EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+  EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
+}
+
+const StopCase kStopCases[] = {
+    {"RunNotInNetwork", {"'A' 1 1 1", "'B' 1 1 1", "'C' 1 1 1", "'D' 1 1 1", "'STOP' 0 0 0"}, {}, 0, 0, {}, 2,
+     "kova: KOVARUN.DAT, line 4: run D is not a station of the network NETWORK.DAT"},
+    {"StationNotARun", {"'A' 1 1 1", "'C' 1 1 1", "'STOP' 0 0 0"}, {}, 0, 0, {}, 2,
+     "kova: NETWORK.DAT, line 3: station B is no run of KOVARUN.DAT"},
+    {"RunTwice", {"'A' 1 1 1", "'B' 1 1 1", "'C' 1 1 1", "'A' 1 1 1", "'STOP' 0 0 0"}, {}, 0, 0, {}, 2,
+     "kova: KOVARUN.DAT, line 4: run A is made already, by the record of line 1"},
+    {"BadNetworkLine", {}, {"KOVA NETWORK 1", "STATION A", "STATION B", "STATION C", "OCCURRENCE ALL", "1 2 0"}, 0, 0,
+     {}, 2, "kova: NETWORK.DAT, line 6: the OCCURRENCE matrix"},
+    {"OtherYears", {}, {}, 5, 0, {}, 2,
+     "kova: NETWORK.DAT: station 2 runs 5 years, station 1 2: the stations of a network simulate the same days"},
+    {"MeasuredWeather", {}, {}, 0, 1, {}, 2, "a network's stations generate every day"},
+    {"TwoRealizations", {"'A' 1 1 1 3", "'B' 1 1 1 4", "'C' 1 1 1", "'STOP' 0 0 0"}, {}, 0, 0, {}, 2,
+     "kova: KOVARUN.DAT, line 2: run B names another realization than the runs before it"},
+    {"WithShard", {}, {}, 0, 0, {"--shard", "1/2"}, 2, "--network makes every run together"},
+    {"BeyondTheRealizations", {}, {}, 0, 0, {"--realization", "400"}, 2, "realization 1201"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkRunStops, ::testing::ValuesIn(kStopCases),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST(NetworkRuns, TheWorkedExampleRuns) {
+  RunDirectory dir("network-example");
+  dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "network" / "built");
+  RunDirectory::Result result = dir.runWith({"--network", "NETWORK.DAT", "--realization", "1"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  for (const char* run : {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"})
+    EXPECT_EQ(daysOf(dir, run).size(), 7305u) << run;
+}
+
+TEST(NetworkRuns, AMissingNetworkFileStops) {
+  RunDirectory dir("network-missing");
+  writeNetworkDirectory(dir, {"A"}, 1, 0.0);
+  RunDirectory::Result result = dir.runWith({"--network", "NOSUCH.DAT"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.standardError.find("kova: NOSUCH.DAT"), std::string::npos) << result.standardError;
+  EXPECT_FALSE(dir.exists("A.OUT"));
+}
+
+}  // namespace
+}  // namespace kova::testing
