@@ -104,14 +104,27 @@ TEST(DailyExtraFile, ExportCarriesItsColumnsInCsvAndAReaderFindsMismatches) {
     EXPECT_GT(std::stod(cells[7]), -1.0);  // ET0, mm/day, on every day
   }
 
-  const DailyOutput daily = readDailyOutput(dly);
+  // The daily extra file read in step with the .DLY, as export reads it.
+  const auto readAgainst = [&](const std::vector<std::string>& lines) {
+    DailyRecordReader records(dly);
+    const long days = static_cast<long>(dir.lines("FARM.DLY").size());
+    DailyExtraReader extra("x.XDY", lines, dly, days);
+    std::vector<std::optional<double>> values;
+    for (DailyRecord r; records.next(r);) extra.next(r, values);
+    extra.finish();
+    return values;
+  };
   std::vector<std::string> lines = dir.lines("FARM.XDY");
+  EXPECT_EQ(readAgainst(lines).size(), 4 * lines.size());
   lines.resize(20);
-  EXPECT_THROW(parseDailyExtraColumns("x.XDY", lines, daily), StatsError);
+  EXPECT_THROW(readAgainst(lines), StatsError);
+  lines = dir.lines("FARM.XDY");
+  lines.push_back(lines.back());
+  EXPECT_THROW(readAgainst(lines), StatsError);
   lines = dir.lines("FARM.XDY");
   lines[3].replace(12, 2, "99");
   try {
-    parseDailyExtraColumns("x.XDY", lines, daily);
+    readAgainst(lines);
     ADD_FAILURE() << "no error for a date that is not the .DLY's";
   } catch (const StatsError& e) {
     EXPECT_NE(std::string(e.what()).find("x.XDY, line 4: date"), std::string::npos) << e.what();

@@ -209,7 +209,7 @@ TEST(ExportApsim, MetFileWithTheDlyValuesAndTheMonthlyTemperatureSummary) {
 TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory dir("export-site");
   runSeattle(dir, "LATE", 1, 2, 1);  // starts in February: no trailer
-  ExportStation s = readExportStation((dir.path() / "LATE.DLY").string());
+  ExportStation s = scanExportStation((dir.path() / "LATE.DLY").string());
   EXPECT_FALSE(s.hasTrailer);
   EXPECT_EQ(s.name, "LATE");
   EXPECT_FLOAT_EQ(s.latitude, 47.44f);
@@ -220,7 +220,7 @@ TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory alone("export-alone");
   alone.write("LATE.DLY", dir.lines("LATE.DLY"));
   try {
-    readExportStation((alone.path() / "LATE.DLY").string());
+    scanExportStation((alone.path() / "LATE.DLY").string());
     FAIL();
   } catch (const StatsError& e) {
     EXPECT_NE(std::string(e.what()).find("no station position"), std::string::npos) << e.what();
