@@ -112,6 +112,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   reportSeries(generated, report);
   MonthlySummary a = summarizeMonthly(observed, o.series.summary);
   MonthlySummary b = summarizeMonthly(generated, o.series.summary);
+  report << formatObservedCounts(o.observed, a);
   reportSummaryWarnings(o.observed, a, err);
   reportSummaryWarnings(o.generated, b, err);
   auto describe = [](const ObservedSeries& s, const MonthlySummary& m) {
@@ -126,7 +127,8 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string observedName = describe(observed, a), generatedName = describe(generated, b);
   const TemperatureComparison temperatures = compareTemperatures(observed, generated);
   std::string csv =
-      formatComparisonCsv(quantities) + formatValidationCsvRows(validation) + formatTemperatureCsvRows(temperatures);
+      formatComparisonCsv(quantities) + formatObservedCountCsvRows(a, b) + formatValidationCsvRows(validation) +
+      formatTemperatureCsvRows(temperatures);
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
          << formatTemperatureReport(temperatures);
