@@ -90,6 +90,51 @@ TEST(StatsCompareValidation, ReportCsvAndFigureFiles) {
   EXPECT_NE(figure.find("</svg>"), std::string::npos);
 }
 
+// derive, init and compare say how many observed values each month's means
+// and deviations come from: here ten January days, one maximum and one
+// amount blank.
+TEST(StatsObservedCounts, DeriveInitAndCompareReportTheValuesBehindEachMonth) {
+  RunDirectory dir("stats-observed-counts");
+  writeSeries(dir);
+  std::vector<std::string> observed = dir.lines("obs.csv");
+  observed[3] = "2001-01-03,1,,2,3";
+  observed[6] = "2001-01-06,,10,2,3";
+  dir.write("obs.csv", observed);
+  const auto path = [&](const char* name) { return (dir.path() / name).string(); };
+  // Days 31; TMX 9, TMN 10, PRCP 9; wet days 1, 3, 5, 7, 9 less none (day 6
+  // was dry): 5; pairs 9 less the two around day 6: 7; wind 10.
+  const std::string january = "JAN         31          9         10          9          5          7         10";
+  const std::string header = "MONTH     DAYS   TMX,SDMX   TMN,SDMN  PRCP,DAYP  SDRF,SKRF    PWD,PWW       WSPD";
+  ToolRun derive = run({"derive", path("obs.csv"), "--stats", path("S.DAT"), "--wind", path("W.DAT"), "--min-values",
+                        "5"});
+  ASSERT_EQ(derive.status, 0) << derive.err;
+  EXPECT_NE(derive.out.find(header + "\n" + january + "\n"), std::string::npos) << derive.out;
+  EXPECT_NE(derive.out.find("\nFEB          0          0          0          0          0          0          0\n"),
+            std::string::npos)
+      << derive.out;
+
+  ToolRun init = run({"init", path("station"), "--observed", path("obs.csv"), "--name", "T", "--latitude", "41",
+                      "--longitude", "-73", "--elevation", "5", "--years", "1", "--no-calibrate", "--min-values", "5"});
+  ASSERT_EQ(init.status, 0) << init.err;
+  EXPECT_NE(init.out.find(header + "\n" + january + "\n"), std::string::npos) << init.out;
+
+  ToolRun compare = run({"compare", path("obs.csv"), path("gen.csv"), "--report", path("report.txt"), "--csv",
+                         path("tables.csv"), "--min-values", "5"});
+  ASSERT_EQ(compare.status, 0) << compare.err;
+  EXPECT_NE(dir.read("report.txt").find(header + "\n" + january + "\n"), std::string::npos);
+  const std::vector<std::string> rows = dir.lines("tables.csv");
+  auto has = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); };
+  EXPECT_TRUE(has("observed_values,days,JAN,31,31,,,"));
+  EXPECT_TRUE(has("observed_values,TMX,JAN,9,10,,,"));
+  EXPECT_TRUE(has("observed_values,TMN,JAN,10,10,,,"));
+  EXPECT_TRUE(has("observed_values,PRCP,JAN,9,10,,,"));
+  EXPECT_TRUE(has("observed_values,SDRF,JAN,5,0,,,"));
+  EXPECT_TRUE(has("observed_values,PWD,JAN,7,9,,,"));
+  EXPECT_TRUE(has("observed_values,WSPD,JAN,10,10,,,"));
+  EXPECT_TRUE(has("observed_values,TMX,DEC,0,0,,,"));
+  EXPECT_FALSE(has("observed_values,RAD,JAN,0,0,,,"));  // neither series has radiation
+}
+
 TEST(StatsCompareValidation, ReportOnStandardOutputWithoutReportOption) {
   RunDirectory dir("stats-compare-stdout");
   writeSeries(dir);

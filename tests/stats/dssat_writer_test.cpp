@@ -110,7 +110,12 @@ TEST_P(DssatExport, TheFileReadBackHoldsTheDlyDaysInDssatUnits) {
   const std::vector<std::string> dayNames = {"DATE", "SRAD", "TMAX", "TMIN", "RAIN", "WIND", "RHUM", "ETO"};
   EXPECT_EQ(days.names, dayNames);
   ASSERT_EQ(days.rows.size(), d.dates.size());
-  const auto et0 = referenceEvapotranspirationColumn(readExportStation(dly), Et0Options{});
+  const ExportStation exported = scanExportStation(dly);
+  std::vector<double> et0;
+  {
+    DailyRecordReader records(dly);
+    for (DailyRecord r; records.next(r);) et0.push_back(*recordEt0(exported, Et0Options{}, r));
+  }
   for (size_t k = 0; k < d.dates.size(); ++k) {
     const auto& row = days.rows[k];
     const std::string& date = row.at("DATE");
@@ -129,7 +134,7 @@ TEST_P(DssatExport, TheFileReadBackHoldsTheDlyDaysInDssatUnits) {
                   {"WIND", DailyColumn::kWindSpeed, 86.4}, {"RHUM", DailyColumn::kHumidity, 100.0}};
     for (const auto& c : checks)
       ASSERT_NEAR(number(row.at(c.name)), static_cast<double>(*d.column(c.column)[k]) * c.factor, 0.05 + 1e-9) << c.name << " day " << k;
-    ASSERT_NEAR(number(row.at("ETO")), *et0.values[k], 0.05 + 1e-9);
+    ASSERT_NEAR(number(row.at("ETO")), et0[k], 0.05 + 1e-9);
     const size_t m = static_cast<size_t>(d.dates[k].month - 1);
     sum[m] += (number(row.at("TMAX")) + number(row.at("TMIN"))) / 2.0;
     count[m] += 1.0;
@@ -147,10 +152,12 @@ TEST_P(DssatExport, TheFileReadBackHoldsTheDlyDaysInDssatUnits) {
 INSTANTIATE_TEST_SUITE_P(DateWidths, DssatExport, ::testing::Values(7, 5));
 
 TEST(DssatExportFields, MissingValuesAreMinus99AndTheCodeComesFromTheName) {
+  RunDirectory dir("dssat-missing");
+  dir.write("f.dly", {"  2001  12  31******  5.00  1.00  0.00  0.50  2.00"});
   ExportStation s;
   s.name = "sea-tac 2";
   s.positionSource = "test";
-  s.daily = parseDailyOutput("f.dly", {"  2001  12  31******  5.00  1.00  0.00  0.50  2.00"});
+  s.path = (dir.path() / "f.dly").string();
   const std::string text = formatDssatWeather(s, {});
   EXPECT_NE(text.find("\n2001365   -99   5.0   1.0   0.0 172.8  50.0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  SEAT "), std::string::npos) << text;
@@ -158,10 +165,13 @@ TEST(DssatExportFields, MissingValuesAreMinus99AndTheCodeComesFromTheName) {
 }
 
 TEST(DssatExportFields, FiveDigitDatesRefuseASeriesThatWouldRepeatThem) {
+  RunDirectory dir("dssat-five");
+  dir.write("f.dly", {"  1990   1   1  1.00  5.00  1.00  0.00  0.50  2.00", "  2090   1   1  1.00  5.00  1.00  0.00  0.50  2.00"});
   ExportStation s;
   s.name = "LONG";
-  s.daily = parseDailyOutput("f.dly", {"  1990   1   1  1.00  5.00  1.00  0.00  0.50  2.00",
-                                       "  2090   1   1  1.00  5.00  1.00  0.00  0.50  2.00"});
+  s.path = (dir.path() / "f.dly").string();
+  s.first = Date{1990, 1, 1};
+  s.last = Date{2090, 1, 1};
   DssatOptions five;
   five.dates = DssatDates::kYearDay5;
   EXPECT_THROW(formatDssatWeather(s, five), StatsError);
@@ -172,10 +182,14 @@ TEST(DssatExportFields, FiveDigitDatesRefuseASeriesThatWouldRepeatThem) {
 // on; YYYYDDD has no room for them, and a wider date would shift every
 // column DSSAT reads.
 TEST(DssatExportFields, SevenDigitDatesRefuseYearsAfter9999) {
+  RunDirectory dir("dssat-past-9999");
+  dir.write("f.dly", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
+                      "  ****   1   1  1.00  5.00  1.00  0.00  0.50  2.00"});
   ExportStation s;
   s.name = "LONG";
-  s.daily = parseDailyOutput("f.dly", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
-                                       "  ****   1   1  1.00  5.00  1.00  0.00  0.50  2.00"});
+  s.path = (dir.path() / "f.dly").string();
+  s.first = Date{9999, 12, 31};
+  s.last = Date{10000, 1, 1};
   try {
     formatDssatWeather(s, {});
     ADD_FAILURE() << "no error for year 10000 in a 7-digit date";

@@ -104,14 +104,27 @@ TEST(DailyExtraFile, ExportCarriesItsColumnsInCsvAndAReaderFindsMismatches) {
     EXPECT_GT(std::stod(cells[7]), -1.0);  // ET0, mm/day, on every day
   }
 
-  const DailyOutput daily = readDailyOutput(dly);
+  // The daily extra file read in step with the .DLY, as export reads it.
+  const auto readAgainst = [&](const std::vector<std::string>& lines) {
+    DailyRecordReader records(dly);
+    const long days = static_cast<long>(dir.lines("FARM.DLY").size());
+    DailyExtraReader extra("x.XDY", lines, dly, days);
+    std::vector<std::optional<double>> values;
+    for (DailyRecord r; records.next(r);) extra.next(r, values);
+    extra.finish();
+    return values;
+  };
   std::vector<std::string> lines = dir.lines("FARM.XDY");
+  EXPECT_EQ(readAgainst(lines).size(), 4 * lines.size());
   lines.resize(20);
-  EXPECT_THROW(parseDailyExtraColumns("x.XDY", lines, daily), StatsError);
+  EXPECT_THROW(readAgainst(lines), StatsError);
+  lines = dir.lines("FARM.XDY");
+  lines.push_back(lines.back());
+  EXPECT_THROW(readAgainst(lines), StatsError);
   lines = dir.lines("FARM.XDY");
   lines[3].replace(12, 2, "99");
   try {
-    parseDailyExtraColumns("x.XDY", lines, daily);
+    readAgainst(lines);
     ADD_FAILURE() << "no error for a date that is not the .DLY's";
   } catch (const StatsError& e) {
     EXPECT_NE(std::string(e.what()).find("x.XDY, line 4: date"), std::string::npos) << e.what();
@@ -123,19 +136,25 @@ TEST(DailyExtraFile, ExportCarriesItsColumnsInCsvAndAReaderFindsMismatches) {
 // Past year 9999 kova writes both files' years as asterisks; the daily
 // file's reader follows them on, and the extra file's must too.
 TEST(DailyExtraFile, FollowsAsteriskYearsAsTheDailyFileDoes) {
-  const DailyOutput daily = parseDailyOutput("x.DLY", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
-                                                       "  ****   1   1  1.00  5.00  1.00  3.00  0.50  2.00"});
-  const std::vector<ExtraColumn> columns = parseDailyExtraColumns(
-      "x.XDY", {"  9999  12  31     0.00    44.15     0.00     0.00", "  ****   1   1     0.00    44.15     0.00     1.25"},
-      daily);
-  ASSERT_EQ(columns.size(), 4u);
-  ASSERT_EQ(columns[3].values.size(), 2u);
-  EXPECT_DOUBLE_EQ(*columns[3].values[1], 1.25);
+  RunDirectory dir("daily-extra-asterisks");
+  dir.write("x.DLY", {"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00",
+                      "  ****   1   1  1.00  5.00  1.00  3.00  0.50  2.00"});
+  const std::string dly = (dir.path() / "x.DLY").string();
+  const auto readAgainst = [&](const std::vector<std::string>& lines) {
+    DailyRecordReader records(dly);
+    DailyExtraReader extra("x.XDY", lines, dly, 2);
+    std::vector<std::optional<double>> values;
+    for (DailyRecord r; records.next(r);) extra.next(r, values);
+    extra.finish();
+    return values;
+  };
+  const std::vector<std::optional<double>> values =
+      readAgainst({"  9999  12  31     0.00    44.15     0.00     0.00", "  ****   1   1     0.00    44.15     0.00     1.25"});
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_DOUBLE_EQ(*values[7], 1.25);
   // Asterisks stand for a year only where the daily file has one past 9999.
-  EXPECT_THROW(parseDailyExtraColumns("x.XDY",
-                                      {"  ****  12  31     0.00    44.15     0.00     0.00",
-                                       "  ****   1   1     0.00    44.15     0.00     1.25"},
-                                      daily),
+  EXPECT_THROW(readAgainst({"  ****  12  31     0.00    44.15     0.00     0.00",
+                            "  ****   1   1     0.00    44.15     0.00     1.25"}),
                StatsError);
 }
 

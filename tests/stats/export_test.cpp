@@ -12,6 +12,7 @@
 #include "tools/stats/command_line.h"
 #include "tools/stats/netcdf_writer.h"
 #include "tools/stats/stats_error.h"
+#include "stats/seattle_run.h"
 #include "stats/stats_process.h"
 #include "stats/tool_run.h"
 
@@ -154,6 +155,48 @@ TEST(ExportMemory, ALongSeriesExportsInConstantMemory) {
     EXPECT_GT(std::filesystem::file_size(limited), 146000u * 30u);
   }
 }
+// The writers and columns that came later read the records in the same
+// way: DSSAT (a first pass for TAV and AMP), SWAT+ (a station's files in
+// one pass), ET0 computed a record at a time, and the daily extra file
+// read in step with the .DLY.
+TEST(ExportMemory, DssatSwatEt0AndTheDailyExtraFileInConstantMemory) {
+  RunDirectory dir("export-memory-more");
+  runSeattleStation(dir, "LONG", 400, 1, 1, {"--daily-extra"});
+  const std::string dly = (dir.path() / "LONG.DLY").string();
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> files;  // written, relative to the output
+  } cases[] = {
+      {{"--dssat"}, {""}},
+      {{"--dssat", "--et0", "fao56"}, {""}},
+      {{"--csv", "--et0", "hargreaves"}, {""}},
+      {{"--apsim", "--et0", "fao56"}, {""}},
+      {{"--swat", "--et0", "fao56"}, {"/LONG.pcp", "/LONG.tmp", "/LONG.pet", "/weather-sta.cli"}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.options[0].substr(2);
+    const std::string limited = (dir.path() / ("limited-" + name)).string();
+    const std::string free = (dir.path() / ("free-" + name)).string();
+    std::vector<std::string> limitedArguments = {"export", dly, c.options[0], limited};
+    std::vector<std::string> freeArguments = {"export", dly, c.options[0], free};
+    for (size_t k = 1; k < c.options.size(); ++k) {
+      limitedArguments.push_back(c.options[k]);
+      freeArguments.push_back(c.options[k]);
+    }
+    SCOPED_TRACE(c.options.back());
+    ProcessOptions options;
+    options.memoryHeadroom = 24L << 20;
+    ProcessRun r = runStatsProcess(limitedArguments, options);
+    ASSERT_TRUE(r.exited) << "ended by signal " << r.status;
+    ASSERT_EQ(r.status, 0) << r.err;
+    ToolRun unlimited = stats(freeArguments);
+    ASSERT_EQ(unlimited.status, 0) << unlimited.err;
+    for (const std::string& f : c.files) {
+      EXPECT_EQ(dir.read("limited-" + name + f), dir.read("free-" + name + f)) << f;
+      EXPECT_GT(std::filesystem::file_size(limited + f), f == "/weather-sta.cli" ? 10u : 146000u * 14u) << f;
+    }
+  }
+}
 #endif
 
 TEST(ExportApsim, MetFileWithTheDlyValuesAndTheMonthlyTemperatureSummary) {
@@ -209,7 +252,7 @@ TEST(ExportApsim, MetFileWithTheDlyValuesAndTheMonthlyTemperatureSummary) {
 TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory dir("export-site");
   runSeattle(dir, "LATE", 1, 2, 1);  // starts in February: no trailer
-  ExportStation s = readExportStation((dir.path() / "LATE.DLY").string());
+  ExportStation s = scanExportStation((dir.path() / "LATE.DLY").string());
   EXPECT_FALSE(s.hasTrailer);
   EXPECT_EQ(s.name, "LATE");
   EXPECT_FLOAT_EQ(s.latitude, 47.44f);
@@ -220,7 +263,7 @@ TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   RunDirectory alone("export-alone");
   alone.write("LATE.DLY", dir.lines("LATE.DLY"));
   try {
-    readExportStation((alone.path() / "LATE.DLY").string());
+    scanExportStation((alone.path() / "LATE.DLY").string());
     FAIL();
   } catch (const StatsError& e) {
     EXPECT_NE(std::string(e.what()).find("no station position"), std::string::npos) << e.what();

@@ -55,6 +55,48 @@ TEST(StatsMonthlySummary, HandWorkedJanuary) {
   EXPECT_EQ(m.last, (Date{2002, 1, 3}));
 }
 
+// The counts each month's means and deviations are reported with: the
+// values actually used, a blank left out of its own quantity only.
+TEST(StatsMonthlySummary, CountsAreTheObservedValuesEachFigureUsed) {
+  using Counts = MonthlySummary::ObservedCounts;
+  const struct {
+    const char* name;
+    void (*change)(ObservedSeries&);
+    Counts january;
+  } cases[] = {
+      // Six days of two Januaries (62 calendar days); wet 2, 4 and 9 mm;
+      // four pairs of consecutive days; one wind speed missing.
+      {"as written", [](ObservedSeries&) {}, {62, 6, 6, 6, 3, 4, 0, 0, 0, 5, 0}},
+      // A blank maximum counts against TMX only.
+      {"one maximum blank", [](ObservedSeries& s) { s.days[1].tmax.reset(); }, {62, 5, 6, 6, 3, 4, 0, 0, 0, 5, 0}},
+      // A blank amount on 2001-01-02 (a wet day) takes one value, one wet
+      // day and both pairs it belongs to.
+      {"one amount blank", [](ObservedSeries& s) { s.days[1].precipitation.reset(); },
+       {62, 6, 6, 5, 2, 2, 0, 0, 0, 5, 0}},
+      // A row taken out is a day of neither, and breaks its pairs; the
+      // month's calendar days stay.
+      {"one row out", [](ObservedSeries& s) { s.days.erase(s.days.begin() + 4); }, {62, 5, 5, 5, 2, 2, 0, 0, 0, 4, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObservedSeries s = twoJanuaries();
+    c.change(s);
+    const MonthlySummary m = summarizeMonthly(s, {.minimumValues = 3});
+    const Counts& n = m.counts[1];
+    const Counts& e = c.january;
+    EXPECT_EQ(n.calendarDays, e.calendarDays);
+    EXPECT_EQ(n.tmax, e.tmax);
+    EXPECT_EQ(n.tmin, e.tmin);
+    EXPECT_EQ(n.precipitation, e.precipitation);
+    EXPECT_EQ(n.wetDays, e.wetDays);
+    EXPECT_EQ(n.transitions, e.transitions);
+    EXPECT_EQ(n.radiation, e.radiation);
+    EXPECT_EQ(n.wind, e.wind);
+    EXPECT_EQ(m.counts[2].calendarDays, 0);
+    EXPECT_EQ(m.counts[2].tmax, 0);
+  }
+}
+
 TEST(StatsMonthlySummary, MonthsWithoutEnoughValuesStayBlankAndAreNamed) {
   MonthlySummary m = summarizeMonthly(twoJanuaries(), {.minimumValues = 10});
   EXPECT_FALSE(m.TMX[1]);

@@ -80,8 +80,13 @@ TEST(SwatExport, TheStationListNamesDataFilesThatHoldTheDlyDays) {
   EXPECT_EQ(row[8], "null");
 
   const DailyOutput d = readDailyOutput(dly);
-  const ExtraColumn et0 =
-      referenceEvapotranspirationColumn(readExportStation(dly), Et0Options{Et0Method::kHargreaves, 2.0});
+  const ExportStation station = scanExportStation(dly);
+  std::vector<double> et0;
+  {
+    DailyRecordReader records(dly);
+    for (DailyRecord r; records.next(r);)
+      et0.push_back(*recordEt0(station, Et0Options{Et0Method::kHargreaves, 2.0}, r));
+  }
   const struct {
     size_t column;  // in weather-sta.cli
     const char* list;
@@ -113,7 +118,7 @@ TEST(SwatExport, TheStationListNamesDataFilesThatHoldTheDlyDays) {
       for (int m = 1; m < d.dates[k].month; ++m) jday += daysInMonth(d.dates[k].year, m);
       ASSERT_EQ(day[1], jday) << file;
       if (v.values.empty()) {
-        ASSERT_NEAR(day[2], *et0.values[k], 0.005 + 1e-9);
+        ASSERT_NEAR(day[2], et0[k], 0.005 + 1e-9);
         continue;
       }
       for (size_t c = 0; c < v.values.size(); ++c)
@@ -124,9 +129,11 @@ TEST(SwatExport, TheStationListNamesDataFilesThatHoldTheDlyDays) {
 }
 
 TEST(SwatExport, MissingValuesAreMinus99AndNamesAreSingleItems) {
+  RunDirectory dir("swat-missing");
+  dir.write("f.dly", {"  2001   1   1******  5.00  1.00  0.00  0.50  2.00"});
   ExportStation s;
   s.name = "Sea Tac";
-  s.daily = parseDailyOutput("f.dly", {"  2001   1   1******  5.00  1.00  0.00  0.50  2.00"});
+  s.path = (dir.path() / "f.dly").string();
   const auto files = formatSwatWeather({s}, false);
   ASSERT_TRUE(files.count("Sea_Tac.slr"));
   const std::string& slr = files.at("Sea_Tac.slr");

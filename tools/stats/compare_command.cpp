@@ -113,6 +113,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   reportSeries(generated, report);
   MonthlySummary a = summarizeMonthly(observed, o.series.summary);
   MonthlySummary b = summarizeMonthly(generated, o.series.summary);
+  report << formatObservedCounts(o.observed, a);
   reportSummaryWarnings(o.observed, a, err);
   reportSummaryWarnings(o.generated, b, err);
   auto describe = [](const ObservedSeries& s, const MonthlySummary& m) {
@@ -128,8 +129,8 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   const TemperatureComparison temperatures = compareTemperatures(observed, generated);
   const RainfallComparison rainfall = compareRainfall(observed, generated);
   std::string csv =
-      formatComparisonCsv(quantities) + formatValidationCsvRows(validation) + formatTemperatureCsvRows(temperatures) +
-      formatRainfallCsvRows(rainfall);
+      formatComparisonCsv(quantities) + formatObservedCountCsvRows(a, b) + formatValidationCsvRows(validation) +
+      formatTemperatureCsvRows(temperatures) + formatRainfallCsvRows(rainfall);
   std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
          << formatTemperatureReport(temperatures) << formatRainfallReport(rainfall);

@@ -1,6 +1,7 @@
 #include "tools/stats/comparison.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace kova::stats {
 
@@ -95,6 +96,29 @@ std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities)
     for (int m = 1; m <= 13; ++m)
       out += "monthly," + q.label + "," + columnName(m) + "," + field(q.observedAt(m)) + "," + field(q.generatedAt(m)) + "," +
              field(q.differenceAt(m)) + ",,\n";
+  return out;
+}
+
+std::string formatObservedCountCsvRows(const MonthlySummary& observed, const MonthlySummary& generated) {
+  using Counts = MonthlySummary::ObservedCounts;
+  const struct {
+    const char* name;
+    long Counts::*count;
+  } quantities[] = {{"days", &Counts::calendarDays}, {"TMX", &Counts::tmax},     {"TMN", &Counts::tmin},
+                    {"PRCP", &Counts::precipitation}, {"SDRF", &Counts::wetDays}, {"PWD", &Counts::transitions},
+                    {"RAD", &Counts::radiation},      {"RH", &Counts::humidity},  {"DEWPT", &Counts::dewPoint},
+                    {"WSPD", &Counts::wind},          {"DIR", &Counts::directions}};
+  std::string out;
+  for (size_t k = 0; k < std::size(quantities); ++k) {
+    const auto& q = quantities[k];
+    bool any = k < 6;
+    for (int m = 1; m <= 12; ++m) any = any || observed.counts[m].*q.count > 0 || generated.counts[m].*q.count > 0;
+    if (!any) continue;
+    for (int m = 1; m <= 12; ++m)
+      out += std::string("observed_values,") + q.name + "," + monthName(m) + "," +
+             std::to_string(observed.counts[m].*q.count) + "," + std::to_string(generated.counts[m].*q.count) +
+             ",,,\n";
+  }
   return out;
 }
 

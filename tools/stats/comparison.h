@@ -34,6 +34,13 @@ std::string formatComparisonTable(const std::vector<ComparedQuantity>& quantitie
 // statistic,p_value and the monthly table's rows: table "monthly", periods
 // JAN..DEC and YR, no statistic or p-value.
 std::string formatComparisonCsv(const std::vector<ComparedQuantity>& quantities);
+// Rows "observed_values,QUANTITY,MONTH,OBSERVED,GENERATED,,," after the
+// comparison's: how many values of each series each month's mean and
+// deviation of a quantity come from (MonthlySummary::counts), QUANTITY one
+// of days (the days of the months the series reaches), TMX, TMN, PRCP,
+// SDRF (wet days), PWD (pairs of days, both observed), RAD, RH, DEWPT,
+// WSPD and DIR; a quantity neither series has is left out.
+std::string formatObservedCountCsvRows(const MonthlySummary& observed, const MonthlySummary& generated);
 
 // One SVG figure, a small panel per quantity: observed and generated
 // against the month. With `validation`, a fourth row of panels: wet- and

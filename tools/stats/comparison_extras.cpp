@@ -38,26 +38,46 @@ MonthlyField monthlyEt0(const ObservedSeries& s, Et0Method method, double latitu
   return field;
 }
 
-// Mean total of each calendar month over the series' complete months.
-MonthlyField monthlyTotals(const DailyOutput& daily, const ExtraColumn& column) {
-  std::map<std::pair<int, int>, std::pair<double, int>> months;  // (year, month): total, days
-  for (size_t k = 0; k < daily.dates.size(); ++k) {
-    auto& [total, days] = months[{daily.dates[k].year, daily.dates[k].month}];
-    if (column.values[k]) total += *column.values[k];
-    days += column.values[k] ? 1 : 0;
+// Mean total of each calendar month over the series' complete months, of
+// each of the station's extra columns `columns`, in one pass over the
+// records (they come in date order: one month is summed at a time).
+std::vector<MonthlyField> monthlyTotals(const ExportStation& station, const std::vector<size_t>& columns) {
+  std::vector<std::array<double, 12>> sum(columns.size());
+  std::vector<std::array<int, 12>> count(columns.size());
+  std::vector<double> total(columns.size());
+  std::vector<int> days(columns.size());
+  std::optional<std::pair<int, int>> month;  // (year, month) being summed
+  auto close = [&]() {
+    if (!month) return;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (days[c] == daysInMonth(month->first, month->second)) {
+        sum[c][static_cast<size_t>(month->second - 1)] += total[c];
+        ++count[c][static_cast<size_t>(month->second - 1)];
+      }
+      total[c] = 0.0;
+      days[c] = 0;
+    }
+  };
+  const std::unique_ptr<ExportRecords> records = station.records();
+  DailyRecord r;
+  while (records->next(r)) {
+    if (!month || *month != std::pair<int, int>(r.date.year, r.date.month)) {
+      close();
+      month = std::pair<int, int>(r.date.year, r.date.month);
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const std::optional<double>& v = records->extra(columns[c]);
+      if (v) total[c] += *v;
+      days[c] += v ? 1 : 0;
+    }
   }
-  std::array<double, 12> sum{};
-  std::array<int, 12> count{};
-  for (const auto& [key, value] : months) {
-    if (value.second != daysInMonth(key.first, key.second)) continue;
-    sum[static_cast<size_t>(key.second - 1)] += value.first;
-    ++count[static_cast<size_t>(key.second - 1)];
-  }
-  MonthlyField field;
-  for (int m = 1; m <= 12; ++m)
-    if (count[static_cast<size_t>(m - 1)] > 0)
-      field[m] = static_cast<float>(sum[static_cast<size_t>(m - 1)] / count[static_cast<size_t>(m - 1)]);
-  return field;
+  close();
+  std::vector<MonthlyField> fields(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (int m = 1; m <= 12; ++m)
+      if (count[c][static_cast<size_t>(m - 1)] > 0)
+        fields[c][m] = static_cast<float>(sum[c][static_cast<size_t>(m - 1)] / count[c][static_cast<size_t>(m - 1)]);
+  return fields;
 }
 
 }  // namespace
@@ -92,7 +112,7 @@ std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& obser
   std::optional<ExportStation> station;
   if (hasExtraFile || (o.et0 && (!o.latitude || !o.elevation))) {
     try {
-      station = readExportStation(generatedPath);
+      station = scanExportStation(generatedPath);
     } catch (const StatsError& e) {
       if (hasExtraFile || !o.latitude || !o.elevation)
         throw StatsError(std::string(e.what()) +
@@ -112,7 +132,7 @@ std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& obser
         monthlyEt0(generated, *o.et0, latitude, elevation, o.windHeight, minimumValues)});
   }
   if (hasExtraFile) {
-    const std::vector<ExtraColumn> columns = readDailyExtraColumns(generatedPath, station->daily);
+    addDailyExtraColumns(*station);
     const struct {
       const char* label;
       const char* description;
@@ -120,9 +140,11 @@ std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& obser
     } rows[] = {{"SNOW", "mean monthly snowfall as water (generated only), mm", 0},
                 {"MELT", "mean monthly snowmelt (generated only), mm", 2},
                 {"EI", "mean monthly rainfall erosivity EI (generated only)", 3}};
-    for (const auto& r : rows)
-      quantities.push_back(ComparedQuantity{r.label, r.description, true, 1, MonthlyField{},
-                                            monthlyTotals(station->daily, columns[r.column])});
+    std::vector<size_t> columns;
+    for (const auto& r : rows) columns.push_back(r.column);
+    const std::vector<MonthlyField> totals = monthlyTotals(*station, columns);
+    for (size_t k = 0; k < columns.size(); ++k)
+      quantities.push_back(ComparedQuantity{rows[k].label, rows[k].description, true, 1, MonthlyField{}, totals[k]});
   }
   return quantities;
 }

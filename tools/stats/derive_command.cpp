@@ -56,6 +56,7 @@ int runDerive(const std::vector<std::string>& arguments, std::ostream& out, std:
   ObservedSeries series = readObservedSeries(o.input, o.series.format);
   reportSeries(series, out);
   MonthlySummary summary = summarizeMonthly(series, o.series.summary);
+  out << formatObservedCounts(o.input, summary);
   reportSummaryWarnings(o.input, summary, err);
   fillMissingWindWithWarning(o.input, summary, err);
   if (series.hasDewPoint && summary.dewPoint.any()) {

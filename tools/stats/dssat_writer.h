@@ -33,15 +33,17 @@ std::string dssatInstituteSite(const std::string& stationName);
 // TAV and AMP as DSSAT defines them: the mean of the twelve monthly means of
 // the daily mean temperature, (Tmax + Tmin) / 2, over all years, and the
 // warmest monthly mean less the coldest. Months without a day are left out.
+// A pass over the records that keeps the twelve monthly sums.
 struct DssatTemperatureTerms {
   double tav, amp;
 };
-DssatTemperatureTerms dssatTemperatureTerms(const DailyOutput& daily);
+DssatTemperatureTerms dssatTemperatureTerms(const ExportStation& station);
 
-// The whole file of one station. WIND is the daily wind run, km/day (m/s ×
-// 86.4), RHUM the relative humidity in percent. With 5-digit dates a series
-// of more than 100 years would repeat its dates, so it throws StatsError
-// instead.
-std::string formatDssatWeather(const ExportStation& station, const DssatOptions& options);
+// The whole file of one station, a record at a time after the pass for
+// TAV and AMP. WIND is the daily wind run, km/day (m/s × 86.4), RHUM the
+// relative humidity in percent. With 5-digit dates a series of more than
+// 100 years would repeat its dates, so it throws StatsError instead.
+void writeDssatWeather(const ExportStation& station, const DssatOptions& options, const ExportSink& sink);
+std::string formatDssatWeather(const ExportStation& station, const DssatOptions& options);  // as one string
 
 }  // namespace kova::stats

@@ -105,10 +105,22 @@ void findRunRecord(const std::string& path, ExportStation& s) {
 
 }  // namespace
 
-ExportStation readExportStation(const std::string& path) {
-  ExportStation s = scanExportStation(path);
-  s.loadDaily();
-  return s;
+ExportRecords::ExportRecords(const ExportStation& station, bool extras) : reader_(station.path) {
+  if (!extras) return;
+  for (const ExtraSource& open : station.extraSources) sources_.push_back(open());
+  extras_.reserve(station.extras.size());
+}
+
+bool ExportRecords::next(DailyRecord& record) {
+  if (ended_) return false;
+  if (!reader_.next(record)) {
+    ended_ = true;
+    for (const std::unique_ptr<ExtraValues>& s : sources_) s->finish();
+    return false;
+  }
+  extras_.clear();
+  for (const std::unique_ptr<ExtraValues>& s : sources_) s->next(record, extras_);
+  return true;
 }
 
 ExportStation scanExportStation(const std::string& path) {
@@ -183,10 +195,10 @@ std::string csvCell(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string extraCell(const ExtraColumn& c, size_t day) {
-  if (!c.values[day]) return "";
+std::string extraCell(const ExtraColumn& c, const std::optional<double>& value) {
+  if (!value) return "";
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", c.decimals, *c.values[day]);
+  std::snprintf(text, sizeof text, "%.*f", c.decimals, *value);
   return text;
 }
 
@@ -202,15 +214,15 @@ void writeExportCsv(const std::vector<ExportStation>& stations, const ExportSink
   DailyRecord r;
   for (const ExportStation& s : stations) {
     const std::string station = several ? csvCell(s.name) + "," : std::string();
-    const std::unique_ptr<DailyRecordReader> records = s.records();
-    for (size_t d = 0; records->next(r); ++d) {
+    const std::unique_ptr<ExportRecords> records = s.records();
+    while (records->next(r)) {
       line = station;
       line += isoDate(r.date);
       for (const ExportVariable& v : exportVariables()) {
         line += ',';
         line += r.textOf(v.column);
       }
-      for (const ExtraColumn& c : s.extras) line += "," + extraCell(c, d);
+      for (size_t c = 0; c < s.extras.size(); ++c) line += "," + extraCell(s.extras[c], records->extra(c));
       line += '\n';
       sink(line);
     }
@@ -229,7 +241,7 @@ void writeApsimMet(const ExportStation& s, const ExportSink& sink) {
                                  DailyColumn::kPrecipitation};
   DailyRecord r;
   {
-    const std::unique_ptr<DailyRecordReader> records = s.records();
+    const std::unique_ptr<ExportRecords> records = s.records(false);
     while (records->next(r)) {
       for (DailyColumn c : columns)
         if (!r.value(c))
@@ -266,8 +278,8 @@ void writeApsimMet(const ExportStation& s, const ExportSink& sink) {
   for (const ExtraColumn& c : s.extras) out += c.units == "kg m-2" ? " (mm)" : " (" + c.units + ")";
   out += "\n";
   sink(out);
-  const std::unique_ptr<DailyRecordReader> records = s.records();
-  for (size_t k = 0; records->next(r); ++k) {
+  const std::unique_ptr<ExportRecords> records = s.records();
+  while (records->next(r)) {
     const Date& date = r.date;
     int day = date.day;
     for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
@@ -276,7 +288,8 @@ void writeApsimMet(const ExportStation& s, const ExportSink& sink) {
       out += ' ';
       out += r.textOf(c);
     }
-    for (const ExtraColumn& c : s.extras) out += " " + (c.values[k] ? extraCell(c, k) : std::string("-99"));
+    for (size_t c = 0; c < s.extras.size(); ++c)
+      out += " " + (records->extra(c) ? extraCell(s.extras[c], records->extra(c)) : std::string("-99"));
     out += '\n';
     sink(out);
   }

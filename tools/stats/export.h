@@ -13,20 +13,56 @@ namespace kova::stats {
 
 // A daily column written besides the .DLY's: reference evapotranspiration
 // (export --et0) or one of the daily extra file's (kova --daily-extra).
+// Its values come a record at a time from the station's ExtraValues.
 struct ExtraColumn {
   std::string csvName, netcdfName;
   std::string standardName;  // CF standard name; empty where CF has none
   std::string units, cellMethods, longName;
   int decimals = 2;
-  std::vector<std::optional<double>> values;  // one per day of the .DLY; empty where unknown
+};
+
+// The values of some extra columns, in step with the .DLY's records, so
+// that no column is ever held whole.
+class ExtraValues {
+ public:
+  virtual ~ExtraValues() = default;
+  // Appends the columns' values of `record`, the .DLY's next record (empty
+  // where unknown). Throws StatsError naming the file and line when the
+  // source does not match the .DLY.
+  virtual void next(const DailyRecord& record, std::vector<std::optional<double>>& values) = 0;
+  // After the .DLY's last record; throws when the source goes on.
+  virtual void finish() {}
+};
+// Opens the values from the first record, once for each pass.
+using ExtraSource = std::function<std::unique_ptr<ExtraValues>()>;
+
+struct ExportStation;
+
+// A station's records with its extra columns' values, one record at a
+// time.
+class ExportRecords {
+ public:
+  // Without `extras` the extra columns are left unread (a pass that needs
+  // only the dates or the .DLY's values).
+  explicit ExportRecords(const ExportStation& station, bool extras = true);
+
+  bool next(DailyRecord& record);
+  // Extra column `column`'s value (station.extras[column]) of the record
+  // read last.
+  const std::optional<double>& extra(size_t column) const { return extras_[column]; }
+  const std::string& source() const { return reader_.source(); }
+
+ private:
+  DailyRecordReader reader_;
+  std::vector<std::unique_ptr<ExtraValues>> sources_;
+  std::vector<std::optional<double>> extras_;
+  bool ended_ = false;
 };
 
 // One .DLY file with the station it belongs to. The records stay in the
-// file: the CSV, netCDF and APSIM writers read them again one at a time
-// (records()), so that those take the same memory for ten years as for ten
-// thousand. `daily` holds the whole file only for the writers and columns
-// that need every day at once (DSSAT, SWAT+, ET0, a daily extra file), when
-// loadDaily() was called.
+// file: every writer reads them again one at a time (records()), with the
+// extra columns computed or read beside them, so that an export takes the
+// same memory for ten years as for ten thousand.
 struct ExportStation {
   std::string name;  // the run name
   float latitude = 0.0f, longitude = 0.0f, elevation = 0.0f;  // degrees north, degrees east, metres
@@ -35,15 +71,16 @@ struct ExportStation {
   long days = 0;               // its records
   Date first, last;            // their first and last dates
   bool hasTrailer = false;     // the position came from its station trailer
-  DailyOutput daily;           // empty unless loadDaily()
-  // Day k of each extra column belongs to the file's record k.
   std::vector<ExtraColumn> extras;  // in the order they are written, after the .DLY's columns
+  // Where their values come from, in the same order: each source gives
+  // the next of `extras`' columns.
+  std::vector<ExtraSource> extraSources;
 
   // The file's records from the first. Throws StatsError as
   // DailyRecordReader does (the file may have changed since it was read).
-  std::unique_ptr<DailyRecordReader> records() const { return std::make_unique<DailyRecordReader>(path); }
-  void loadDaily() { daily = readDailyOutput(path); }
-  void releaseDaily() { daily = DailyOutput{}; }
+  std::unique_ptr<ExportRecords> records(bool extraColumns = true) const {
+    return std::make_unique<ExportRecords>(*this, extraColumns);
+  }
   // The record of the file's run (the run named as the file) in the
   // KOVARUN.DAT beside it, when there is one: the working directory (as an
   // absolute path), the station numbers, the realization and the site
@@ -63,10 +100,7 @@ struct ExportStation {
 // that started after 15 January), those of the site file of the run of the
 // same name in the working directory that holds the file (KOVARUN.DAT,
 // KOVAFILE.DAT, the site list). Throws StatsError when neither is there.
-// scanExportStation leaves `daily` empty (the writers that stream need no
-// more); readExportStation loads it too.
 ExportStation scanExportStation(const std::string& path);
-ExportStation readExportStation(const std::string& path);
 
 // Where the writers put their bytes, a piece at a time: a StagedOutput, or
 // a string.

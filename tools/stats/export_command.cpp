@@ -1,5 +1,7 @@
 // kova-stats export: .DLY files as CSV or CF netCDF for other models.
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "tools/stats/dssat_writer.h"
 #include "tools/stats/export.h"
@@ -156,17 +158,10 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
     stations.push_back(scanExportStation(input));
     ExportStation& s = stations.back();
     if (!o.names.empty()) s.name = o.names[stations.size() - 1];
-    // The whole series only where a writer or column needs every day at
-    // once: DSSAT, SWAT+, ET0 and a daily extra file. CSV, netCDF and APSIM
-    // read the records one at a time.
-    std::error_code ec;
-    const bool extraFile = std::filesystem::exists(dailyExtraPath(input), ec);
-    const bool whole = !o.dssat.empty() || !o.swat.empty();
-    if (whole || o.et0 || extraFile) s.loadDaily();
-    if (o.et0) s.extras.push_back(referenceEvapotranspirationColumn(s, *o.et0));
-    if (extraFile)
-      for (ExtraColumn& c : readDailyExtraColumns(input, s.daily)) s.extras.push_back(std::move(c));
-    if (!whole) s.releaseDaily();
+    // Every writer reads the records again one at a time, the extra
+    // columns beside them: nothing here grows with the series.
+    if (o.et0) addReferenceEvapotranspiration(s, *o.et0);
+    addDailyExtraColumns(s);
     out << input << ": station " << s.name << " (" << s.days << " days from " << isoDate(s.first) << " to "
         << isoDate(s.last) << "; position from " << s.positionSource << ")\n";
   }
@@ -188,14 +183,27 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
                        " a daily extra file (NAME.XDY) that " + o.inputs[0] +
                        " does not; export files that all have one or none");
   if (!o.dssat.empty()) {
-    writeFileAtomically(o.dssat, formatDssatWeather(stations[0], o.dssatOptions));
+    StagedOutput file(o.dssat);
+    writeDssatWeather(stations[0], o.dssatOptions, [&](std::string_view bytes) { file.write(bytes); });
+    file.commit();
     out << "wrote " << o.dssat << "\n";
   } else if (!o.swat.empty()) {
     std::error_code failure;
     std::filesystem::create_directories(o.swat, failure);
     if (failure) throw StatsError(o.swat + ": cannot make the directory: " + failure.message());
-    for (const auto& [name, text] : formatSwatWeather(stations, o.et0.has_value()))
-      writeFileAtomically((std::filesystem::path(o.swat) / name).string(), text);
+    // Each file waits under its temporary name until all are written, so
+    // that a failure leaves an earlier set as it was.
+    std::map<std::string, std::unique_ptr<StagedOutput>> files;
+    SwatOutput output;
+    output.open = [&](const std::string& name) -> ExportSink {
+      std::unique_ptr<StagedOutput>& file = files[name];
+      file = std::make_unique<StagedOutput>((std::filesystem::path(o.swat) / name).string());
+      StagedOutput* target = file.get();
+      return [target](std::string_view bytes) { target->write(bytes); };
+    };
+    output.close = [&](const std::string& name) { files.at(name)->finish(); };
+    writeSwatWeather(stations, o.et0.has_value(), output);
+    for (auto& [name, file] : files) file->commit();
     out << "wrote the SWAT+ weather files of " << stations.size() << " station" << (stations.size() > 1 ? "s" : "")
         << " and weather-sta.cli to " << o.swat << "\n";
   } else if (!o.csv.empty()) {

@@ -319,6 +319,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   ObservedSeries series = readObservedSeries(o.observed, o.series.format);
   reportSeries(series, out);
   MonthlySummary observed = summarizeMonthly(series, o.series.summary);
+  out << formatObservedCounts(o.observed, observed);
   reportSummaryWarnings(o.observed, observed, err);
   fillMissingWindWithWarning(o.observed, observed, err);
   warnShortRecord(o.observed, series, o.series.summary.minimumValues, err);

@@ -139,6 +139,9 @@ MonthlySummary summarizeMonthly(const ObservedSeries& series, const SummaryOptio
   const long minimum = check.minimum();
   for (int m = 1; m <= 12; ++m) {
     const MonthAccumulator& acc = at(m);
+    out.counts[m] = {acc.calendarDays,     acc.tmax.n,     acc.tmin.n,     acc.precipitation.n,
+                     acc.wetAmounts.n,     acc.fromDry + acc.fromWet,      acc.radiation.n,
+                     acc.humidity.n,       acc.dewPoint.n, acc.wind.n,     acc.directionCount};
     if (acc.monthYears == 0) {
       out.warnings.push_back(std::string(monthName(m)) + ": no day in the series, every field left blank");
       continue;

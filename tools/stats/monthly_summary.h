@@ -41,6 +41,19 @@ struct MonthlySummary {
   // class 1 centred on north, then clockwise in steps of 22.5 degrees.
   std::array<MonthlyField, kDirectionClasses> direction;
 
+  // How many observed values each month's figures come from, all years
+  // pooled: means, deviations and fractions are over these, and a day
+  // without the value is left out, never counted as zero.
+  struct ObservedCounts {
+    long calendarDays = 0;  // days of the month-years the series reaches
+    long tmax = 0, tmin = 0;  // TMX and SDMX; TMN and SDMN
+    long precipitation = 0;   // PRCP and DAYP
+    long wetDays = 0;         // SDRF and SKRF
+    long transitions = 0;     // PW/D and PW/W: pairs of consecutive days with both amounts
+    long radiation = 0, humidity = 0, dewPoint = 0, wind = 0, directions = 0;
+  };
+  OneBased<ObservedCounts, 12> counts{};
+
   Date first, last;      // first and last dated day
   int daysUsed = 0;      // dated days
   std::vector<std::string> warnings;  // one per month and quantity left blank

@@ -71,9 +71,9 @@ class NetcdfFile {
 // the date when it has one: a record of each file in memory at a time.
 class DateMerge {
  public:
-  explicit DateMerge(const std::vector<ExportStation>& stations)
-      : records_(stations.size()), live_(stations.size(), 0), present_(stations.size(), 1), read_(stations.size(), 0) {
-    for (const ExportStation& s : stations) readers_.push_back(s.records());
+  DateMerge(const std::vector<ExportStation>& stations, bool extras)
+      : records_(stations.size()), live_(stations.size(), 0), present_(stations.size(), 1) {
+    for (const ExportStation& s : stations) readers_.push_back(s.records(extras));
   }
   // To the next date of any station; false after the last.
   bool next() {
@@ -81,7 +81,6 @@ class DateMerge {
     for (size_t i = 0; i < readers_.size(); ++i) {
       if (present_[i]) {
         live_[i] = readers_[i]->next(records_[i]) ? 1 : 0;
-        if (live_[i]) ++read_[i];
       }
       present_[i] = 0;
       if (live_[i] && (!any || records_[i].date < date_)) date_ = records_[i].date;
@@ -93,14 +92,13 @@ class DateMerge {
   const Date& date() const { return date_; }
   // Station i's record of date(), or nullptr.
   const DailyRecord* at(size_t i) const { return present_[i] ? &records_[i] : nullptr; }
-  // The number of that record in its file, from 0.
-  size_t recordNumber(size_t i) const { return read_[i] - 1; }
+  // Station i's extra column `column` of that record.
+  const std::optional<double>& extra(size_t i, size_t column) const { return readers_[i]->extra(column); }
 
  private:
-  std::vector<std::unique_ptr<DailyRecordReader>> readers_;
+  std::vector<std::unique_ptr<ExportRecords>> readers_;
   std::vector<DailyRecord> records_;
   std::vector<char> live_, present_;
-  std::vector<size_t> read_;
   Date date_;
 };
 
@@ -114,7 +112,7 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
   size_t days = 0;
   Date first;
   {
-    DateMerge merge(stations);
+    DateMerge merge(stations, false);
     while (merge.next())
       if (days++ == 0) first = merge.date();
   }
@@ -277,7 +275,7 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
     t.clear();
     tb.clear();
   };
-  DateMerge merge(stations);
+  DateMerge merge(stations, true);
   while (merge.next()) {
     const size_t k = t.size();
     t.push_back(static_cast<double>(daysFromCivil(merge.date()) - epoch));
@@ -290,11 +288,8 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
         rows[(s * variables + v) * kChunkDays + k] = value && *value ? **value : kNetcdfFill;
       }
       for (size_t v = 0; v < extras; ++v) {
-        const std::vector<std::optional<double>>* values =
-            v < stations[s].extras.size() ? &stations[s].extras[v].values : nullptr;
-        const size_t at = r ? merge.recordNumber(s) : 0;
-        extraRows[(s * extras + v) * kChunkDays + k] =
-            r && values && at < values->size() && (*values)[at] ? static_cast<float>(*(*values)[at]) : kNetcdfFill;
+        const std::optional<double>* value = r && v < stations[s].extras.size() ? &merge.extra(s, v) : nullptr;
+        extraRows[(s * extras + v) * kChunkDays + k] = value && *value ? static_cast<float>(**value) : kNetcdfFill;
       }
     }
     if (t.size() == kChunkDays) flush();

@@ -35,6 +35,11 @@ void reportSeries(const ObservedSeries& series, std::ostream& out);
 void fillMissingWindWithWarning(const std::string& source, MonthlySummary& summary, std::ostream& err);
 
 // Prints the summary's warnings (months left blank) to `err`.
+// Per month, how many observed values the means and deviations of each
+// quantity come from (MonthlySummary::counts), as a table under a line
+// naming `source`; a quantity the series never has is left out.
+std::string formatObservedCounts(const std::string& source, const MonthlySummary& summary);
+
 void reportSummaryWarnings(const std::string& source, const MonthlySummary& summary, std::ostream& err);
 
 }  // namespace kova::stats

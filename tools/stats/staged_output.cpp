@@ -112,9 +112,15 @@ void StagedOutput::closeFile() {
   if (::close(fd) != 0 && errno != EINTR) throw systemError(path_, "cannot write file", errno);
 }
 
-void StagedOutput::commit() {
+void StagedOutput::finish() {
+  if (fd_ < 0) return;
   flushBuffer();
   closeFile();
+  std::string().swap(buffer_);
+}
+
+void StagedOutput::commit() {
+  finish();
   if (temporary_.empty()) return;
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0)
     throw systemError(path_, "cannot rename " + temporary_ + " into place", errno);

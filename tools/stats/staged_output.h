@@ -29,6 +29,10 @@ class StagedOutput {
   StagedOutput& operator=(const StagedOutput&) = delete;
 
   void write(std::string_view bytes);
+  // Writes what is buffered and closes the temporary, keeping it: for a
+  // set of files that are to appear together, so that each waits for its
+  // commit() without holding a descriptor or a buffer.
+  void finish();
   // Writes what is buffered, closes and renames the temporary into place.
   void commit();
   const std::string& path() const { return path_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,7 +26,18 @@ namespace kova::stats {
 // needs the maximum half-hour rain and the dew point), so there is no clean
 // mapping from the statistics file.
 
-// The files of the stations, by file name, with LF line ends.
+// Where the files go: open(NAME) gives the sink of file NAME, close(NAME)
+// says it is whole. A station's data files are written together in one
+// pass over its records, then closed; the lists come last.
+struct SwatOutput {
+  std::function<ExportSink(const std::string& name)> open;
+  std::function<void(const std::string& name)> close;
+};
+
+// The files of the stations, with LF line ends. Throws StatsError, before
+// any file is opened, for two stations of one SWAT+ name.
+void writeSwatWeather(const std::vector<ExportStation>& stations, bool withEt0, const SwatOutput& output);
+// The same, by file name.
 std::map<std::string, std::string> formatSwatWeather(const std::vector<ExportStation>& stations, bool withEt0);
 
 // A station name SWAT+ can read as one free-format item: letters, digits,
