@@ -14,12 +14,6 @@ namespace kova::stats {
 
 namespace {
 
-int dayOfYear(const Date& date) {
-  int day = date.day;
-  for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
-  return day;
-}
-
 // Mean daily ET0 of each month, over every day that has one.
 MonthlyField monthlyEt0(const ObservedSeries& s, Et0Method method, double latitude, double elevation,
                         double windHeight, int minimumValues) {

@@ -11,12 +11,6 @@ namespace kova::stats {
 
 namespace {
 
-int dayOfYear(const Date& date) {
-  int day = date.day;
-  for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
-  return day;
-}
-
 // A value in six columns with one decimal, or -99 when missing.
 std::string field(const std::optional<double>& value) {
   char text[32];

@@ -10,12 +10,6 @@ namespace kova::stats {
 
 namespace {
 
-int dayOfYear(const Date& date) {
-  int day = date.day;
-  for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
-  return day;
-}
-
 }  // namespace
 
 std::optional<double> recordEt0(const ExportStation& station, const Et0Options& options, const DailyRecord& r) {

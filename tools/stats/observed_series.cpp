@@ -24,6 +24,12 @@ int daysInMonth(int year, int month) {
   return kMonthLength(month) - (month == 2 ? leapFreeOf(year, 0) : 0);
 }
 
+int dayOfYear(const Date& date) {
+  int day = date.day;
+  for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
+  return day;
+}
+
 Date nextDate(const Date& d) {
   if (d.day < daysInMonth(d.year, d.month)) return {d.year, d.month, d.day + 1};
   if (d.month < 12) return {d.year, d.month + 1, 1};

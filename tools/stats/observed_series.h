@@ -22,6 +22,8 @@ bool isCalendarDate(const Date& date);
 Date nextDate(const Date& date);
 // Days of `month` in `year`, leap years counted.
 int daysInMonth(int year, int month);
+// 1 for 1 January, 366 for 31 December of a leap year.
+int dayOfYear(const Date& date);
 std::string isoDate(const Date& date);
 
 // A float that may be missing, in the four bytes of the float: a quiet NaN

@@ -10,12 +10,6 @@ namespace kova::stats {
 
 namespace {
 
-int dayOfYear(const Date& date) {
-  int day = date.day;
-  for (int m = 1; m < date.month; ++m) day += daysInMonth(date.year, m);
-  return day;
-}
-
 std::string value(const std::optional<double>& v, int decimals) {
   char text[32];
   if (!v) return "   -99.0";
