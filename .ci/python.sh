@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the Python module kova and its tests need (Debian packages): the
-# development files, NumPy and pybind11 to build it; pytest to test it;
+# development files and pybind11 to build it; pytest and NumPy to test it;
 # xarray, pandas and cftime for the Dataset and DataFrame forms (the tests
 # check the plain forms without them too); chromium for the test of
 # `kova-stats compare --html` in a real browser.

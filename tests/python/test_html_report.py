@@ -19,15 +19,22 @@ CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 
 pytestmark = pytest.mark.skipif(CHROMIUM is None, reason="chromium not found (Debian package chromium)")
 
-# Eleven monthly panels and the row of validation panels.
-FIGURES = 12
+# Eleven monthly panels and the four validation panels (wet and dry spells,
+# annual maxima, wet-day quantiles), each with its band.
+FIGURES = 15
+VALIDATION_TITLES = ["Wet spells", "Dry spells", "Annual maxima", "Wet-day amounts"]
 
-# Writes each figure's drawn size and its number of shapes into the page,
-# for --dump-dom to show.
+# Writes each figure's drawn size, its number of shapes, its title and the
+# drawn size of its largest band into the page, for --dump-dom to show.
 PROBE = """<script>
 const boxes = [...document.querySelectorAll('figure svg')].map(s => {
   const r = s.getBoundingClientRect();
-  return [r.width, r.height, s.querySelectorAll('polyline, polygon, circle').length];
+  const bands = [...s.querySelectorAll('polygon')].map(p => {
+    const b = p.getBoundingClientRect();
+    return b.width * b.height;
+  });
+  return [r.width, r.height, s.querySelectorAll('polyline, polygon, circle').length,
+          s.querySelector('text').textContent, Math.max(0, ...bands)];
 });
 const out = document.createElement('pre'); out.id = 'probe'; out.textContent = JSON.stringify(boxes);
 document.body.appendChild(out);
@@ -73,9 +80,33 @@ def test_page_needs_nothing_else(report):
     assert "kova-stats compare " in text
     assert "annual wet days" in text and ("not met" in text or "All targets met" in text)
     assert "blocks of the generated series" in text
+    assert "Shaded: 5% to 95%, point by point, of the curves of the same 10 blocks" in text
+    # What made the generated series: the .OUT beside it, and the kova command.
+    station = report.parent / "station"
+    assert f"# the generated series, as {station / 'SEATTLE.OUT'} says:" in text
+    assert "#   KOVA v." in text and "#   inputs: " in text
+    assert "#   no realization: the default streams\nkova -C " + str(station) + "\n" in text
     # Every table of the text report is there, escaped.
     assert "ANNUAL MAXIMA OF DAILY PRECIPITATION" in text
     assert (report.parent / "c.txt").read_text().count("\n") <= text.count("\n")
+
+
+def test_commands_name_the_realization_of_the_run(report, tmp_path):
+    station = tmp_path / "again"
+    shutil.copytree(report.parent / "station", station)
+    subprocess.run([KOVA, "-C", station, "--realization", "7", "--streams", "PCG32"], check=True, capture_output=True)
+    observed = os.path.join(EXAMPLES, "seattle", "observed", "seattle-weather.csv")
+    page = tmp_path / "again.html"
+    subprocess.run([KOVA_STATS, "compare", observed, station / "SEATTLE.DLY", "--csv", tmp_path / "c.csv",
+                    "--svg", tmp_path / "c.svg", "--html", page], check=True, capture_output=True)
+    text = page.read_text()
+    assert "#   GENERATOR STREAMS OF REALIZATION 7 (PCG32)\n" in text
+    assert f"kova -C {station} --realization 7 --streams PCG32 " in text
+    # Without the .OUT the page says nothing of the run.
+    os.remove(station / "SEATTLE.OUT")
+    subprocess.run([KOVA_STATS, "compare", observed, station / "SEATTLE.DLY", "--csv", tmp_path / "c.csv",
+                    "--svg", tmp_path / "c.svg", "--html", page], check=True, capture_output=True)
+    assert "# the generated series" not in page.read_text()
 
 
 def test_console_errors_are_caught(tmp_path):
@@ -96,9 +127,13 @@ def test_page_loads_without_console_messages_and_draws_every_figure(report, tmp_
     assert console_lines(result.stderr) == []
     boxes = json.loads(re.search(r'<pre id="probe">(.*?)</pre>', result.stdout).group(1))
     assert len(boxes) == FIGURES
-    for width, height, shapes in boxes:
+    assert [title for _, _, _, title, _ in boxes[-4:]] == VALIDATION_TITLES
+    for width, height, shapes, title, band in boxes:
         assert width > 100 and height > 100
         assert shapes > 0
+        # 40 generated years make ten blocks of the observed four: every
+        # panel has a band, drawn over a visible area of its frame.
+        assert band > 100, title
 
 
 def png_pixels(path):

@@ -2,6 +2,7 @@
 stops with their status, both result forms, threads in parallel, and the
 kova-stats commands."""
 
+import datetime
 import os
 import shutil
 import sys
@@ -88,6 +89,32 @@ def test_plain_form_when_xarray_is_missing(tmp_path, monkeypatch):
     assert daily["date"].dtype == np.dtype("datetime64[D]")
     assert daily["attributes"]["calendar"] == "noleap"  # leap years ignored
     assert daily["units"]["radiation"] == "MJ m-2"
+
+
+def test_plain_form_without_numpy_holds_the_same_values(tmp_path, monkeypatch):
+    directory = working_copy(os.path.join(GOLDEN, "narrow-langleys", "input"), tmp_path)
+    with_numpy = kova.run(directory, as_dataset=False)["PLAINS"]
+    monkeypatch.setitem(sys.modules, "numpy", None)  # import numpy now fails
+    monkeypatch.setitem(sys.modules, "xarray", None)
+    daily = kova.run(directory)["PLAINS"]
+    assert isinstance(daily["tmax"], kova.daily.Values) and daily["tmax"].typecode == "d"
+    assert isinstance(daily["year"], kova.daily.Values) and daily["year"].typecode == "i"
+    assert daily["date"][0] == datetime.date(int(with_numpy["year"][0]), int(with_numpy["month"][0]),
+                                             int(with_numpy["day"][0]))
+    assert [str(d) for d in daily["date"]] == [str(d) for d in with_numpy["date"]]
+    for name in ["year", "month", "day"] + [variable for variable, _ in FIELDS]:
+        assert len(daily[name]) == len(with_numpy[name])
+        # NaN (asterisks) compares unequal to itself: compare as text.
+        assert [repr(v) for v in daily[name]] == [repr(float(v) if name not in ("year", "month", "day") else int(v))
+                                                  for v in with_numpy[name]], name
+    assert daily["attributes"] == with_numpy["attributes"]
+    assert daily["attributes"]["calendar"] == "noleap"
+    shown = repr(daily["tmax"])
+    assert shown.endswith(f"{len(daily['tmax'])} values)") and len(shown) < 120
+    dly = tmp_path / "LONG.DLY"
+    dly.write_bytes(b"  9999  12  31  1.00  5.00  1.00  0.00  0.50  2.00\r\n"
+                    b"  ****   1   1  1.00  6.00  1.00  0.00  0.50  2.00\r\n")
+    assert kova.read_daily(dly)["date"] == [datetime.date(9999, 12, 31), "10000-01-01"]
 
 
 def test_read_daily_of_the_files_kova_wrote_equals_the_run_result(tmp_path):
@@ -260,6 +287,17 @@ def test_stats_compare_without_files_and_export_to_every_form(tmp_path, monkeypa
     for option, path in (("dssat", tmp_path / "p.WTH"), ("swat", tmp_path / "swat"), ("apsim", tmp_path / "p.met")):
         assert kova.stats.export(dly, **{option: path}) == os.fspath(path)
         assert os.path.exists(path)
+
+
+def test_stats_plain_table_without_pandas_and_numpy(tmp_path, monkeypatch):
+    dly = os.path.join(GOLDEN, "narrow-langleys", "expected", "PLAINS.DLY")
+    expected = kova.read_daily(dly, as_dataset=False)["tmax"]
+    monkeypatch.setitem(sys.modules, "pandas", None)
+    monkeypatch.setitem(sys.modules, "numpy", None)
+    exported = kova.stats.export(dly, csv=tmp_path / "e.csv")
+    assert isinstance(exported["tmax_c"], kova.daily.Values)
+    assert list(exported["tmax_c"]) == [float(v) for v in expected]
+    assert isinstance(exported["date"], list) and len(exported["date"]) == len(expected)
 
 
 def test_stats_errors_raise_with_message_and_status(tmp_path):

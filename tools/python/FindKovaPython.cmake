@@ -2,21 +2,22 @@
 # kova_python_missing to what is missing when it is not.
 #
 # The module is built for Debian's /usr/bin/python3, where the Debian
-# packages python3-numpy, python3-pybind11 (and for the tests
-# python3-pytest, python3-xarray) live, even when another python3 (pyenv, a
+# packages python3-pybind11 (and for the tests python3-pytest,
+# python3-numpy, python3-xarray) live, even when another python3 (pyenv, a
 # virtual environment) comes first on the path: an extension is tied to the
-# interpreter it was built for. -DPython3_EXECUTABLE=... chooses another.
+# interpreter it was built for (another interpreter of the same version
+# loads it too). -DPython3_EXECUTABLE=... chooses another. NumPy is not
+# needed to build it: the compiled part hands over bytes, and the package
+# makes numpy arrays of them where numpy is installed.
 if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
   set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The Python 3 the module kova is built for")
 endif()
 set(kova_python_found OFF)
-find_package(Python3 QUIET COMPONENTS Interpreter Development.Module NumPy)
+find_package(Python3 QUIET COMPONENTS Interpreter Development.Module)
 if(NOT Python3_Interpreter_FOUND)
   set(kova_python_missing "no Python 3 interpreter was found (Debian package python3)")
 elseif(NOT Python3_Development.Module_FOUND)
   set(kova_python_missing "the Python development files were not found for ${Python3_EXECUTABLE} (Debian package python3-dev)")
-elseif(NOT Python3_NumPy_FOUND)
-  set(kova_python_missing "NumPy was not found for ${Python3_EXECUTABLE} (Debian package python3-numpy)")
 else()
   set(PYBIND11_FINDPYTHON ON)
   find_package(pybind11 CONFIG QUIET)

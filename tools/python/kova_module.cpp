@@ -2,7 +2,6 @@
 // kova-stats commands behind their command lines, and the .DLY reader, in
 // the interpreter's process. The Python side (kova/__init__.py) turns the
 // arrays into datasets.
-#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <sched.h>
@@ -11,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <sstream>
@@ -116,11 +114,11 @@ std::tuple<int, std::string, std::string> runStats(const std::vector<std::string
   return {status, out, err};
 }
 
+// A column as the bytes of its values in the machine's order (C int or
+// double), for numpy.frombuffer or array.array.
 template <class T>
-py::array_t<T> toArray(const std::vector<T>& values) {
-  py::array_t<T> a(static_cast<py::ssize_t>(values.size()));
-  if (!values.empty()) std::memcpy(a.mutable_data(), values.data(), values.size() * sizeof(T));
-  return a;
+py::bytes toBytes(const std::vector<T>& values) {
+  return py::bytes(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
 }
 
 // The value of a field as written: its text read as a decimal, so that the
@@ -182,16 +180,16 @@ py::dict readDaily(const std::string& path) {
     day[i] = daily.dates[i].day;
   }
   py::dict result;
-  result["year"] = toArray(year);
-  result["month"] = toArray(month);
-  result["day"] = toArray(day);
+  result["year"] = toBytes(year);
+  result["month"] = toBytes(month);
+  result["day"] = toBytes(day);
   py::dict columns;
   for (const kova::stats::ExportVariable& v : kova::stats::exportVariables()) {
     const std::vector<std::string>& text = daily.text[static_cast<size_t>(v.column)];
     std::vector<double> values(n);
     for (size_t i = 0; i < n; ++i) values[i] = writtenValue(text[i]);
     py::dict variable;
-    variable["values"] = toArray(values);
+    variable["values"] = toBytes(values);
     variable["units"] = v.units;
     variable["standard_name"] = v.standardName;
     variable["long_name"] = v.longName;

@@ -24,9 +24,10 @@ struct HtmlReportInput {
 
 // One HTML page that needs nothing else (figures inline as SVG, no script,
 // nothing fetched): the station and series, the calibration targets met or
-// not, a panel per monthly quantity with the band of the generated series
-// cut into blocks as long as the observed record, the validation panels,
-// the monthly tables, the whole text report and the commands.
+// not, a panel per monthly quantity and the validation panels, each with
+// the band of the generated series cut into blocks as long as the observed
+// record, the monthly tables, the whole text report, and the commands: the
+// run the .OUT beside the generated .DLY names, and `commands`.
 std::string formatHtmlReport(const HtmlReportInput& input);
 
 // The generated series cut into consecutive blocks of `days` days (a

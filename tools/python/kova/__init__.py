@@ -4,7 +4,8 @@ kova.run(directory) makes the runs of a working directory as `kova -C
 directory` does, in this process, and returns each run's daily weather;
 kova.read_daily(path) reads a .DLY file; kova.stats holds the kova-stats
 commands. Results are xarray Datasets when xarray is installed, else dicts
-of numpy arrays (see docs/python.md).
+of numpy arrays, or of array.array columns without numpy (see
+docs/python.md).
 """
 
 import operator

@@ -7,10 +7,12 @@ kova-stats's message and exit status.
 """
 
 import csv
+import math
 import os
 import tempfile
 
 from . import _kova
+from .daily import Values, _numpy
 
 
 def _arguments(command, positional, options):
@@ -46,12 +48,13 @@ def _pandas():
 
 def _read_csv(path, numeric):
     """A CSV kova-stats wrote: a pandas DataFrame when pandas is installed,
-    else a dict of columns (numpy arrays of floats for the numeric ones, NaN
-    where a field is empty)."""
+    else a dict of columns: for the numeric ones numpy arrays of floats, or
+    daily.Values without numpy, NaN where a field is empty; lists of the
+    text for the others."""
     pandas = _pandas()
     if pandas is not None:
         return pandas.read_csv(path, keep_default_na=False, na_values=[""])
-    import numpy as np
+    np = _numpy()
     with open(path, newline="") as f:
         rows = list(csv.reader(f))
     header, body = rows[0], rows[1:]
@@ -59,9 +62,10 @@ def _read_csv(path, numeric):
     for k, name in enumerate(header):
         column = [row[k] if k < len(row) else "" for row in body]
         if name in numeric:
-            table[name] = np.array([float(v) if v != "" else np.nan for v in column])
+            numbers = [float(v) if v != "" else math.nan for v in column]
+            table[name] = np.array(numbers) if np is not None else Values("d", numbers)
         else:
-            table[name] = np.array(column, dtype=object)
+            table[name] = np.array(column, dtype=object) if np is not None else column
     return table
 
 
