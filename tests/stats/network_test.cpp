@@ -132,9 +132,8 @@ double truth(SharedVariable v, int i, int j) {
 }
 
 std::string runName(int k) {
-  char name[8];
-  std::snprintf(name, sizeof name, "SYN%02d", k + 1);
-  return name;
+  const std::string number = std::to_string(k + 1);
+  return "SYN" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
 }
 
 std::vector<std::string> truthNetwork() {
