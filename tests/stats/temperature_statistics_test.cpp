@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "tools/stats/comparison.h"
 #include "tools/stats/fitted_model.h"
+#include "tools/stats/temperature_figure.h"
 
 namespace kova::stats {
 namespace {
@@ -70,6 +72,70 @@ TEST(GenericCorrelations, AreTheGenericProcessStationaryMoments) {
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(c.lag0[i][i], 1.0f);
   EXPECT_NEAR(c.lag0[0][1], c.lag0[1][0], 1e-6);
   EXPECT_GT(c.lag1[0][0], 0.5f);  // Tmax persists, as A[0][0] = 0.594 makes it
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every row of the comparison the panels draw has its label: a quantity
+// renamed in the comparison but not in the figure's table would drop out.
+TEST(TemperatureFigure, LabelsEveryRowOfItsThreePanels) {
+  const TemperatureComparison c = compareTemperatures(twoYears(), twoYears());
+  std::string svg;
+  drawTemperaturePanels(svg, c, 0.0, 0.0, 300.0, 250.0);
+  for (const char* title : {">Wet minus dry days<", ">Persistence<", ">Year to year: block percentile<"})
+    EXPECT_EQ(count(svg, title), 1u) << title;
+  std::vector<std::string> labels;
+  for (const char* q : {"TX ", "TN ", "TX1 ", "TN1 ", "R "})
+    for (const char* p : {"DJF", "MAM", "JJA", "SON", "YR"}) labels.push_back(std::string(q) + p);
+  for (const char* l : {"SD TX", "SD TN", "SD P", "SDM TX", "SDM TN", "SDM P", "FROST", "SD FR", "HOT", "SD HOT",
+                        "HEAT", "DRY MX", "WET MX"})
+    labels.emplace_back(l);
+  for (const std::string& l : labels) EXPECT_EQ(count(svg, "\">" + l + "</text>"), 1u) << l;
+  EXPECT_NE(svg.find("observed among 2-year generated blocks"), std::string::npos);
+}
+
+// A hand-made comparison: the markers are where the values are, the
+// percentile's axis runs 0 to 100 over the frame, and a side without a
+// value draws no marker.
+TEST(TemperatureFigure, DrawsAMarkerPerValueAndThePercentileBand) {
+  TemperatureComparison c;
+  c.observedYears = 4;
+  c.rows.push_back({"Tmax wet minus dry, C", "DJF", -1.0, -3.0, std::nullopt, 0});
+  c.rows.push_back({"Tmin wet minus dry, C", "DJF", 2.0, std::nullopt, std::nullopt, 0});
+  c.rows.push_back({"SD of annual mean Tmax, C", "YR", 0.9, 0.5, 100.0, 75});
+  c.rows.push_back({"SD of yearly frost days", "YR", 5.0, 4.0, 0.0, 75});
+  std::string svg;
+  drawTemperaturePanels(svg, c, 0.0, 0.0, 300.0, 250.0);
+  const std::string observed = "stroke=\"" + std::string(kObservedColour) + "\" stroke-width=\"1.5\" fill=\"" +
+                               kObservedColour + "\"";
+  const std::string generated = "stroke=\"" + std::string(kGeneratedColour) + "\" stroke-width=\"1.5\" fill=\"white\"";
+  EXPECT_EQ(count(svg, observed), 2u + 2u);  // two wet-minus-dry values, two percentiles
+  EXPECT_EQ(count(svg, generated), 1u);
+  EXPECT_EQ(count(svg, "<polygon"), 1u);  // the 2.5 to 97.5% band
+  // The frame of the third panel runs from x = 600 + 52 to 900 - 12: 100% at
+  // its right edge, 0% at its left.
+  EXPECT_NE(svg.find("<circle cx=\"888.0\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<circle cx=\"652.0\""), std::string::npos) << svg;
+  EXPECT_EQ(count(svg, ">no values</text>"), 1u) << "the persistence panel has no rows";
+}
+
+TEST(TemperatureFigure, IsTheComparisonFiguresLastRowAndLeavesTheOthers) {
+  const TemperatureComparison c = compareTemperatures(twoYears(), twoYears());
+  const std::vector<ComparedQuantity> quantities;
+  const std::string without = formatComparisonFigure(quantities, "obs", "gen");
+  const std::string with = formatComparisonFigure(quantities, "obs", "gen", nullptr, &c);
+  EXPECT_NE(without.find("height=\"840\" viewBox=\"0 0 1240 840\""), std::string::npos) << without.substr(0, 300);
+  EXPECT_NE(with.find("height=\"1090\" viewBox=\"0 0 1240 1090\""), std::string::npos) << with.substr(0, 300);
+  // After the header, the figure without the row is the start of the one with it.
+  const size_t a = without.find(">\n", without.find("<svg")) + 2, b = with.find(">\n", with.find("<svg")) + 2;
+  const std::string body = without.substr(a, without.size() - a - std::string("</svg>\n").size());
+  EXPECT_EQ(with.compare(b, body.size(), body), 0);
+  EXPECT_NE(with.find(">Wet minus dry days<", b + body.size()), std::string::npos);
+  EXPECT_EQ(without.find("Wet minus dry"), std::string::npos);
 }
 
 }  // namespace

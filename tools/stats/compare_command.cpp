@@ -45,8 +45,11 @@ Options:
                      period,observed,generated,difference,statistic,p_value
                      (none without this option)
   --svg FILE         figure: monthly panels, spell-length distributions,
-                     annual maxima on Gumbel paper and a quantile-quantile
-                     plot of wet-day amounts (none without this option)
+                     annual maxima on Gumbel paper, a quantile-quantile
+                     plot of wet-day amounts, temperatures on wet less dry
+                     days and their persistence by season, and the block
+                     percentiles of the year-to-year quantities (none
+                     without this option)
   --html FILE        one self-contained page: station and series,
                      calibration targets met or not, the figure panels with
                      the band of blocks of the generated series as long as
@@ -131,7 +134,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string csv =
       formatComparisonCsv(quantities) + formatObservedCountCsvRows(a, b) + formatValidationCsvRows(validation) +
       formatTemperatureCsvRows(temperatures) + formatRainfallCsvRows(rainfall);
-  std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation);
+  std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation, &temperatures);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
          << formatTemperatureReport(temperatures) << formatRainfallReport(rainfall);
   std::string html;

@@ -8,6 +8,8 @@
 
 namespace kova::stats {
 
+struct TemperatureComparison;
+
 // One monthly quantity of two series side by side.
 struct ComparedQuantity {
   std::string label;        // as in the statistics file: "TMX", "PW/D", ...
@@ -45,9 +47,13 @@ std::string formatObservedCountCsvRows(const MonthlySummary& observed, const Mon
 // One SVG figure, a small panel per quantity: observed and generated
 // against the month. With `validation`, a fourth row of panels: wet- and
 // dry-spell length distributions, annual maxima against their return
-// periods, and a quantile-quantile plot of wet-day amounts.
+// periods, and a quantile-quantile plot of wet-day amounts. With
+// `temperatures`, a last row: temperatures by wet and dry day and
+// persistence by season, and the block percentiles of the year-to-year
+// quantities (temperature_figure.h).
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
-                                   const std::string& generatedName, const ValidationResults* validation = nullptr);
+                                   const std::string& generatedName, const ValidationResults* validation = nullptr,
+                                   const TemperatureComparison* temperatures = nullptr);
 
 inline constexpr const char* kObservedColour = "#222222";
 inline constexpr const char* kGeneratedColour = "#d95f02";

@@ -5,6 +5,7 @@
 
 #include "tools/stats/comparison.h"
 #include "tools/stats/svg_plot.h"
+#include "tools/stats/temperature_figure.h"
 #include "tools/stats/validation_figure.h"
 
 namespace kova::stats {
@@ -92,8 +93,9 @@ void drawLegend(std::string& svg, double left, double top, const std::string& ob
 }  // namespace
 
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
-                                   const std::string& generatedName, const ValidationResults* validation) {
-  const int rows = kMonthlyRows + (validation != nullptr ? 1 : 0);
+                                   const std::string& generatedName, const ValidationResults* validation,
+                                   const TemperatureComparison* temperatures) {
+  const int rows = kMonthlyRows + (validation != nullptr ? 1 : 0) + (temperatures != nullptr ? 1 : 0);
   const double width = 2.0 * kMargin + kColumns * kPanelWidth;
   const double height = kTitleHeight + kMargin + rows * kPanelHeight;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -118,6 +120,9 @@ std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantiti
   if (validation != nullptr)
     drawValidationPanels(svg, *validation, kMargin, kTitleHeight + kMonthlyRows * kPanelHeight, kPanelWidth,
                          kPanelHeight);
+  if (temperatures != nullptr)
+    drawTemperaturePanels(svg, *temperatures, kMargin, kTitleHeight + (rows - 1) * kPanelHeight, kPanelWidth,
+                          kPanelHeight);
   svg += "</svg>\n";
   return svg;
 }
