@@ -6,7 +6,9 @@
 # examples/cluster/kova-array.sbatch as a 7-task array on the 40-run
 # fixture and compares the files with one sequential kova run; then submits
 # the fixture with a station missing from its list and checks that the
-# failing task, and only it, is reported failed. Stops only the daemons it
+# failing task, and only it, is reported failed; then an ensemble of the
+# example network as a 3-task array, one realization a task, against the
+# same realizations run one by one. Stops only the daemons it
 # started, by their pids, after the queue is empty. Needs root (the daemons
 # run as root, munged as user munge) and the built kova program.
 set -euo pipefail
@@ -140,12 +142,13 @@ done
 [ "$ready" = 1 ] || { echo "slurm.sh: the node did not come up" >&2; exit 1; }
 echo "slurm.sh: node $host up: $(timeout 5 sinfo -h -o '%N %c CPUs %T')"
 
-# Submits the array script on DIR with N tasks; prints the job id once the
-# job has left the queue.
+# Submits the array script on DIR with N tasks (and the script's further
+# arguments); prints the job id once the job has left the queue.
 run_array() {
   local dir=$1 tasks=$2 job
+  shift 2
   job=$(cd "$work/logs" && timeout 30 sbatch --parsable --array=1-"$tasks" \
-        --output="$work/logs/%A_%a.log" "$repo/examples/cluster/kova-array.sbatch" "$dir")
+        --output="$work/logs/%A_%a.log" "$repo/examples/cluster/kova-array.sbatch" "$dir" "$@")
   job=${job%%;*}
   for _ in $(seq 1 600); do
     [ -z "$(timeout 10 squeue -h -j "$job" 2>/dev/null)" ] && { echo "$job"; return 0; }
@@ -202,4 +205,22 @@ broken_site_fixture "$work/broken"
 expect_one_failing_task "$work/broken" "kova: BROKEN.DAT, line 4: end of file"
 copy_fixture sharded-missing "$work/missing"
 expect_one_failing_task "$work/missing" "kova: KOVARUN.DAT, line 6: site 9 is not in the site list SITES.LST"
+
+# 3. An ensemble of the example network: task K makes realization K in
+#    DIR/realization-K, the files of that realization run on its own.
+network=$repo/examples/network/built
+mkdir -p "$work/ensemble"
+cp "$network"/* "$work/ensemble/"
+for k in 1 2 3; do
+  mkdir -p "$work/network-$k"
+  cp "$network"/* "$work/network-$k/"
+  (cd "$work/network-$k" && "$kova" --network NETWORK.DAT --realization "$k" --streams PCG32 >/dev/null)
+done
+job=$(run_array "$work/ensemble" 3 --network NETWORK.DAT --streams PCG32)
+states=$(task_states "$job")
+echo "$states" | sed 's/^/slurm.sh: task /'
+[ "$(echo "$states" | grep -c ' COMPLETED 0:0$')" = 3 ] ||
+  { echo "slurm.sh: not 3 network tasks completed with exit code 0" >&2; exit 1; }
+for k in 1 2 3; do .ci/compare-runs.sh "$work/network-$k" "$work/ensemble/realization-$k"; done
+
 queue_empty && echo "slurm.sh: the queue is empty"

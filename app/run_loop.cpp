@@ -689,12 +689,17 @@ int runNetworkProgram(FileSystem& files, const Console& console, const std::stri
   setFloatingPointMode();
   std::unique_ptr<Program> scan;
   std::vector<NetworkRun> runs;
+  // A network is one run of all its stations: whichever station the stop
+  // came from, every station's temporaries go and the files of all their
+  // names keep what they held. A station that stopped on a missing wind
+  // station makes the program pause, as a single run does.
   auto end = [&](ExitStatus status, const std::string& message) {
     for (NetworkRun& run : runs) {
       run.program->outputs.summary.abandon();
       run.program->outputs.daily.abandon();
       run.program->outputs.errors.abandon();
       run.program->dailyExtra.abandon();
+      if (scan && run.program->pauseBeforeEnd) scan->pauseBeforeEnd = true;
     }
     return endAfterStop(scan.get(), console, status, message);
   };

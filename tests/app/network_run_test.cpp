@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -211,6 +212,77 @@ TEST(NetworkRuns, TheWorkedExampleRuns) {
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   for (const char* run : {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"})
     EXPECT_EQ(daysOf(dir, run).size(), 7305u) << run;
+}
+
+// Each station still meets its own calibration inside a network: the
+// example's calibrated stations, run alone and as the network, give the
+// same monthly wet days and precipitation within the sampling error of
+// 1000 years (each month's difference within 4 of its standard errors,
+// from the years' own spread). Alone and in the network the stations draw
+// different numbers, so the two samples are independent.
+TEST(NetworkRuns, EachStationKeepsItsMonthlyWetDaysAndPrecipitation) {
+  constexpr int kYears = 1000;
+  const char* const stations[] = {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"};
+  auto prepare = [&](const RunDirectory& dir) {
+    dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "network" / "built");
+    for (const char* station : stations) {
+      std::vector<std::string> site = dir.lines(std::string(station) + ".SIT");
+      ASSERT_EQ(site[3].substr(0, 8), "  201990");
+      site[3].replace(0, 8, "10001990");
+      dir.write(std::string(station) + ".SIT", site);
+    }
+  };
+  RunDirectory alone("network-calibration-alone"), together("network-calibration-together");
+  prepare(alone);
+  prepare(together);
+  ASSERT_EQ(alone.run().exitStatus, 0);
+  RunDirectory::Result result = together.runWith({"--network", "NETWORK.DAT", "--realization", "1", "--streams", "PCG32"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+
+  // Per year and calendar month: the wet days and the precipitation.
+  struct Months {
+    std::vector<double> wet, precipitation;  // [year * 12 + month - 1]
+  };
+  auto monthsOf = [&](const RunDirectory& dir, const std::string& station) {
+    Months m{std::vector<double>(kYears * 12, 0.0), std::vector<double>(kYears * 12, 0.0)};
+    for (const std::string& line : dir.lines(station + ".DLY")) {
+      if (line.size() < 38) continue;
+      const size_t k = static_cast<size_t>((std::stoi(line.substr(2, 4)) - 1990) * 12 + std::stoi(line.substr(6, 4)) - 1);
+      const float p = std::stof(line.substr(32, 6));
+      m.wet[k] += p >= 0.1f;
+      m.precipitation[k] += static_cast<double>(p);
+    }
+    return m;
+  };
+  // The difference of the two samples' means over the years, in standard
+  // errors of the difference.
+  auto standardErrors = [&](const std::vector<double>& a, const std::vector<double>& b, int month, double* difference) {
+    double sa = 0, sb = 0, qa = 0, qb = 0;
+    for (int y = 0; y < kYears; ++y) {
+      const double x = a[static_cast<size_t>(y * 12 + month)], z = b[static_cast<size_t>(y * 12 + month)];
+      sa += x, sb += z, qa += x * x, qb += z * z;
+    }
+    const double n = kYears, ma = sa / n, mb = sb / n;
+    const double va = (qa - n * ma * ma) / (n - 1), vb = (qb - n * mb * mb) / (n - 1);
+    *difference = (mb - ma) / ma;
+    return std::fabs(mb - ma) / std::sqrt(va / n + vb / n);
+  };
+  double largestWet = 0, largestPrecipitation = 0;
+  for (const char* station : stations) {
+    const Months a = monthsOf(alone, station), b = monthsOf(together, station);
+    for (int month = 0; month < 12; ++month) {
+      double wetDifference = 0, precipitationDifference = 0;
+      const double wet = standardErrors(a.wet, b.wet, month, &wetDifference);
+      const double precipitation = standardErrors(a.precipitation, b.precipitation, month, &precipitationDifference);
+      EXPECT_LT(wet, 4.0) << station << " month " << month + 1 << ": wet days " << 100 * wetDifference << " %";
+      EXPECT_LT(precipitation, 4.0) << station << " month " << month + 1 << ": precipitation "
+                                    << 100 * precipitationDifference << " %";
+      largestWet = std::max(largestWet, std::fabs(wetDifference));
+      largestPrecipitation = std::max(largestPrecipitation, std::fabs(precipitationDifference));
+    }
+  }
+  std::printf("largest monthly difference, network against alone: wet days %.1f %%, precipitation %.1f %%\n",
+              100 * largestWet, 100 * largestPrecipitation);
 }
 
 TEST(NetworkRuns, AMissingNetworkFileStops) {

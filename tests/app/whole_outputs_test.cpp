@@ -14,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -181,7 +183,10 @@ TEST(StaleTemporaries, TheNextRunOfTheNameRemovesItsOwnOnly) {
 // ---------------------------------------------------------------- signals
 
 // kova started in `dir` without waiting for it; standard output to a file.
-pid_t startKova(const RunDirectory& dir) {
+pid_t startKova(const RunDirectory& dir, const std::vector<std::string>& arguments = {}) {
+  std::vector<const char*> argv = {KOVA_BINARY};
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
@@ -194,7 +199,7 @@ pid_t startKova(const RunDirectory& dir) {
     redirect(".stdout", 1, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(".stderr", 2, O_WRONLY | O_CREAT | O_TRUNC);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
-    ::execl(KOVA_BINARY, KOVA_BINARY, static_cast<char*>(nullptr));
+    ::execv(KOVA_BINARY, const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
   return child;
@@ -294,6 +299,112 @@ TEST(KilledRun, LeavesOnlyTemporariesThatTheNextRunRemoves) {
   ASSERT_EQ(dir.run().exitStatus, 0);
   EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
   EXPECT_NE(dir.read("LONG.OUT").find("SUMMARY TABLE"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- a network that stops
+
+// A network is one run of all its stations: a stop anywhere (a station that
+// cannot be prepared, stations that cannot line up, a failed write, a
+// signal) leaves every station's earlier files as they were, including the
+// stations prepared before the stop, and no temporary of any.
+
+const fs::path kNetwork = fs::path(KOVA_EXAMPLES_DIR) / "network" / "built";
+const char* const kNetworkRuns[] = {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"};
+const std::vector<std::string> kNetworkArguments = {"--network", "NETWORK.DAT", "--realization", "1"};
+
+std::map<std::string, std::string> networkOutputs(const RunDirectory& dir) {
+  std::map<std::string, std::string> outputs;
+  for (const char* run : kNetworkRuns)
+    for (const char* suffix : {".OUT", ".DLY", ".ERR"}) outputs[std::string(run) + suffix] = dir.read(std::string(run) + suffix);
+  return outputs;
+}
+
+void expectNetworkUntouched(const RunDirectory& dir, const std::map<std::string, std::string>& earlier) {
+  for (const auto& [name, bytes] : earlier) EXPECT_TRUE(dir.read(name) == bytes) << name << " changed";
+}
+
+// `from` replaced by `to` in a file of the directory.
+void replaceIn(const RunDirectory& dir, const std::string& name, const std::string& from, const std::string& to) {
+  std::string text = dir.read(name);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << name << ": " << from;
+  writeFile(dir, name, text.replace(at, from.size(), to));
+}
+
+struct NetworkBreakage {
+  const char* name;
+  std::function<void(const RunDirectory&)> breakIt;
+  long fileSizeLimit;  // -1: none
+  int status;
+  const char* message;  // on standard error
+  bool pauses;          // the pause after a missing wind station
+};
+
+void PrintTo(const NetworkBreakage& c, std::ostream* os) { *os << c.name; }
+
+class NetworkRerunThatStops : public ::testing::TestWithParam<NetworkBreakage> {};
+
+TEST_P(NetworkRerunThatStops, KeepsEveryStationsEarlierOutputs) {
+  const NetworkBreakage& c = GetParam();
+  RunDirectory dir(std::string("network-rerun-") + c.name);
+  dir.copyFrom(kNetwork);
+  ASSERT_EQ(dir.runWith(kNetworkArguments).exitStatus, 0);
+  const std::map<std::string, std::string> earlier = networkOutputs(dir);
+  for (const auto& [name, bytes] : earlier) ASSERT_FALSE(bytes.empty()) << name;
+  c.breakIt(dir);
+  RunDirectory::RunOptions options;
+  options.arguments = kNetworkArguments;
+  options.fileSizeLimit = c.fileSizeLimit;
+  RunDirectory::Result result = dir.runWith(options);
+  EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
+  EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
+  EXPECT_EQ(result.standardOutput.find("Press Enter to end the program.") != std::string::npos, c.pauses)
+      << result.standardOutput;
+  expectNetworkUntouched(dir, earlier);
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stations, NetworkRerunThatStops,
+    ::testing::Values(
+        NetworkBreakage{"thirdStatisticsFileCut",
+                        [](const RunDirectory& d) { writeFile(d, "EXVALLEY.STA", "TITLE\r\nTITLE\r\n"); }, -1, 2,
+                        "kova: EXVALLEY.STA, line 3: ", false},
+        NetworkBreakage{"lastSiteFileMissing", [](const RunDirectory& d) { fs::remove(d.path() / "EXSOUTH.SIT"); },
+                        -1, 2, "cannot open site file EXSOUTH.SIT", false},
+        NetworkBreakage{"lastWindNotInItsList",
+                        [](const RunDirectory& d) { replaceIn(d, "KOVARUN.DAT", "'EXSOUTH' 4 4 4", "'EXSOUTH' 4 4 9"); },
+                        -1, 2, "kova: KOVARUN.DAT, line 4: wind station 9 is not in the wind list", true},
+        NetworkBreakage{"lastOnOtherDays",
+                        [](const RunDirectory& d) { replaceIn(d, "EXSOUTH.SIT", "  201990", "  191990"); }, -1, 2,
+                        "the stations of a network simulate the same days", false},
+        NetworkBreakage{"fileSizeLimit", [](const RunDirectory&) {}, 64 * 1024, 1, "cannot write: File too large",
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// SIGTERM once every station has its outputs open: all their temporaries
+// go, and every station's earlier files stay.
+TEST(InterruptedNetwork, KeepsEveryStationsEarlierOutputs) {
+  RunDirectory dir("interrupted-network");
+  dir.copyFrom(kNetwork);
+  for (const char* run : kNetworkRuns) {
+    replaceIn(dir, std::string(run) + ".SIT", "  201990", "99991990");
+    for (const char* suffix : {".OUT", ".DLY", ".ERR"})
+      writeFile(dir, std::string(run) + suffix, std::string("earlier ") + run + suffix);
+  }
+  const std::map<std::string, std::string> earlier = networkOutputs(dir);
+  const pid_t child = startKova(dir, {"--network", "NETWORK.DAT", "--realization", "1", "--streams", "PCG32"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (temporariesIn(dir.path()).size() < 12 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(temporariesIn(dir.path()).size(), 12u);
+  ::kill(child, SIGTERM);
+  const int status = waitFor(child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+  EXPECT_EQ(WEXITSTATUS(status), 143);
+  EXPECT_EQ(dir.read(".stderr"), "kova: stopped by SIGTERM; the outputs of the run it interrupted were not written\n");
+  expectNetworkUntouched(dir, earlier);
+  EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace
