@@ -140,7 +140,8 @@ class DailySimulation {
   void generateDay() {
     if (shared_ != nullptr) {
       const SharedDraws& draws = shared_->today(clock_);
-      generateSharedPrecipitation(draws, s_.day, station_, clock_.month, w_);
+      generateSharedPrecipitation(draws, s_.day, station_, clock_.month, w_, rainfall_ ? &*rainfall_ : nullptr,
+                                  &weight_);
       perturbAmount();
       s_.residualNormal.shared = draws.residual.data();
       updateResiduals();

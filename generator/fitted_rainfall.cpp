@@ -102,6 +102,20 @@ float gammaParetoDraw(const RainfallAmounts& a, float u) {
   return static_cast<float>(double(a.threshold) + excess);
 }
 
+float mixedExponentialQuantile(const RainfallAmounts& a, float u) {
+  const double p = std::min(double(std::max(u, kSmallestUniform)), 1.0 - 1e-9);
+  const double w = double(a.weight), m1 = double(a.smallMean), m2 = double(a.largeMean);
+  auto cdf = [&](double x) { return w * -std::expm1(-x / m1) + (1.0 - w) * -std::expm1(-x / m2); };
+  // Every quantile up to 1 - 1e-9 lies below 21 times the larger mean.
+  double lo = 0.0, hi = 21.0 * std::max(m1, m2);
+  for (int i = 0; i < 80; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    if (cdf(mid) < p) lo = mid;
+    else hi = mid;
+  }
+  return static_cast<float>(0.5 * (lo + hi));
+}
+
 double amountsMean(const RainfallAmounts& a) {
   if (a.distribution == AmountDistribution::kMixedExponential)
     return double(a.weight) * double(a.smallMean) + (1.0 - double(a.weight)) * double(a.largeMean);
@@ -138,6 +152,17 @@ void FittedRainfall::wetDayAmount(const InterpolationWeight& weight, int month, 
   } else {
     y = gammaParetoDraw(a, streams.nextUniform(RandomStreams::kRainAmountSlot));
   }
+  const float excess = std::max(blend(wetDayMean_, weight) - kWetDayThreshold, kLeastExcess);
+  weather.precipitation = kWetDayThreshold + excess * (y / means_[season]);
+  weather.wetState = WetState::kWet;
+}
+
+void FittedRainfall::wetDayAmountOf(const InterpolationWeight& weight, int month, float u,
+                                    DailyWeather& weather) const {
+  const size_t season = static_cast<size_t>(seasonOfCalendarMonth(month));
+  const RainfallAmounts& a = model_.seasons[season];
+  const float y = a.distribution == AmountDistribution::kMixedExponential ? mixedExponentialQuantile(a, u)
+                                                                          : gammaParetoDraw(a, u);
   const float excess = std::max(blend(wetDayMean_, weight) - kWetDayThreshold, kLeastExcess);
   weather.precipitation = kWetDayThreshold + excess * (y / means_[season]);
   weather.wetState = WetState::kWet;

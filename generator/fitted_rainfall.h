@@ -30,6 +30,10 @@ class FittedRainfall {
   // In place of generateWetDayAmount.
   void wetDayAmount(const InterpolationWeight& weight, int month, RandomStreams& streams,
                     DailyWeather& weather) const;
+  // A wet day's amount from one uniform number u in (0, 1], by inversion of
+  // the season's whole distribution, rising with u: what a network station
+  // takes from the network's shared field, which gives one number a day.
+  void wetDayAmountOf(const InterpolationWeight& weight, int month, float u, DailyWeather& weather) const;
 
  private:
   StationRainfallModel model_;
@@ -43,6 +47,9 @@ class FittedRainfall {
 // same build; the result is rounded to float once.
 float mixedExponentialDraw(const RainfallAmounts& a, float componentUniform, float amountUniform);
 float gammaParetoDraw(const RainfallAmounts& a, float u);
+// The mixed exponential's quantile of u: its distribution function solved
+// by bisection in double (a fixed 80 halvings), rounded to float once.
+float mixedExponentialQuantile(const RainfallAmounts& a, float u);
 // The distribution's mean.
 double amountsMean(const RainfallAmounts& a);
 

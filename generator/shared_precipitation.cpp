@@ -7,10 +7,15 @@
 namespace kova {
 
 void generateSharedPrecipitation(const SharedDraws& draws, const DayParameters& day, const StationParameters& station,
-                                 int month, DailyWeather& weather) {
+                                 int month, DailyWeather& weather, const FittedRainfall* fitted,
+                                 const InterpolationWeight* weight) {
   if ((1.0f - draws.wetDry) > (0.001f + day.wetProbability)) {
     weather.precipitation = 0.0f;
     weather.wetState = WetState::kDry;
+    return;
+  }
+  if (fitted != nullptr && weight != nullptr) {
+    fitted->wetDayAmountOf(*weight, month, NetworkField::uniformOf(static_cast<double>(draws.amountNormal)), weather);
     return;
   }
   if (station.exponentialRainfall) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -283,6 +285,67 @@ TEST(NetworkRuns, EachStationKeepsItsMonthlyWetDaysAndPrecipitation) {
   }
   std::printf("largest monthly difference, network against alone: wet days %.1f %%, precipitation %.1f %%\n",
               100 * largestWet, 100 * largestPrecipitation);
+}
+
+// A station with fitted wet-day amounts keeps them inside a network: its
+// amounts, drawn there from the field by inversion of the fitted
+// distribution, have the mean and spread they have when it runs alone (each
+// season's within 4 standard errors), and a spread the statistics file's
+// own distribution does not give.
+TEST(NetworkRuns, AStationKeepsItsFittedAmounts) {
+  const std::vector<std::string> fit = {"KOVA STATION MODEL 1", "AMOUNTS DJF MIXED-EXP 0.7 0.2 2.5",
+                                        "AMOUNTS MAM MIXED-EXP 0.7 0.2 2.5",
+                                        "AMOUNTS JJA GAMMA-GPD 0.6 1.0 2.5 0.1 1.2 0.2",
+                                        "AMOUNTS SON MIXED-EXP 0.7 0.2 2.5"};
+  auto prepare = [&](const RunDirectory& dir, bool withFit) {
+    dir.copyFrom(std::filesystem::path(KOVA_EXAMPLES_DIR) / "network" / "built");
+    for (const char* station : {"EXNORTH", "EXRIVER", "EXVALLEY", "EXSOUTH"}) {
+      std::vector<std::string> site = dir.lines(std::string(station) + ".SIT");
+      site[3].replace(0, 8, " 3001990");
+      dir.write(std::string(station) + ".SIT", site);
+    }
+    if (withFit) dir.write("EXNORTH.STA.FIT", fit);
+  };
+  RunDirectory alone("network-fitted-alone"), together("network-fitted-together"), generic("network-generic");
+  prepare(alone, true);
+  prepare(together, true);
+  prepare(generic, false);
+  const RunDirectory::Result made = alone.run();
+  ASSERT_EQ(made.exitStatus, 0) << made.standardError;
+  for (const RunDirectory* dir : {&together, &generic}) {
+    RunDirectory::Result result = dir->runWith({"--network", "NETWORK.DAT", "--realization", "1", "--streams", "PCG32"});
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  }
+  // Wet-day amounts of EXNORTH by season (DJF, MAM, JJA, SON).
+  auto amounts = [&](const RunDirectory& dir) {
+    std::array<std::vector<double>, 4> seasons;
+    for (const std::string& line : dir.lines("EXNORTH.DLY")) {
+      if (line.size() < 38) continue;
+      const int month = std::stoi(line.substr(6, 4));
+      const double p = std::stod(line.substr(32, 6));
+      if (p > 0.0) seasons[static_cast<size_t>((month % 12) / 3)].push_back(p);
+    }
+    return seasons;
+  };
+  struct Moments {
+    double mean, sd, n;
+  };
+  auto moments = [](const std::vector<double>& x) {
+    double s = 0, q = 0;
+    for (double v : x) s += v, q += v * v;
+    const double n = static_cast<double>(x.size()), m = s / n;
+    return Moments{m, std::sqrt((q - n * m * m) / (n - 1)), n};
+  };
+  const auto a = amounts(alone), b = amounts(together), g = amounts(generic);
+  for (size_t k = 0; k < 4; ++k) {
+    const Moments ma = moments(a[k]), mb = moments(b[k]), mg = moments(g[k]);
+    // Standard errors of a mean and (roughly, for skewed amounts) of an SD.
+    const double seMean = std::sqrt(ma.sd * ma.sd / ma.n + mb.sd * mb.sd / mb.n);
+    const double seSd = std::sqrt(ma.sd * ma.sd / ma.n + mb.sd * mb.sd / mb.n) * 2.0;
+    EXPECT_LT(std::fabs(ma.mean - mb.mean), 4.0 * seMean) << "season " << k;
+    EXPECT_LT(std::fabs(ma.sd - mb.sd), 4.0 * seSd) << "season " << k;
+    EXPECT_GT(std::fabs(mg.sd - mb.sd), 4.0 * seSd) << "season " << k << ": the fitted amounts are not used";
+  }
 }
 
 TEST(NetworkRuns, AMissingNetworkFileStops) {

@@ -66,6 +66,42 @@ TEST(AmountDraws, MeanOfTheDrawsIsTheDistributionsMean) {
   EXPECT_NEAR(amountsMean(m), 0.3 * 0.25 + 0.7 * 1.6, 1e-7);
 }
 
+// The one-number form a network station uses: the mixed exponential's
+// quantile inverts its distribution function, rises with u and, over a grid
+// of u, has the distribution's mean; the gamma body with its tail is its
+// own draw.
+TEST(AmountQuantiles, InvertTheDistributionAndKeepItsMean) {
+  RainfallAmounts m;
+  m.distribution = AmountDistribution::kMixedExponential;
+  m.weight = 0.3f, m.smallMean = 0.25f, m.largeMean = 1.6f;
+  auto cdf = [&](double x) { return 0.3 * -std::expm1(-x / 0.25) + 0.7 * -std::expm1(-x / 1.6); };
+  float previous = 0.0f;
+  for (float u : {1e-6f, 0.01f, 0.25f, 0.5f, 0.9f, 0.999f, 1.0f}) {
+    const float x = mixedExponentialQuantile(m, u);
+    EXPECT_GT(x, previous) << u;
+    if (u < 1.0f) {
+      EXPECT_NEAR(cdf(double(x)), double(u), 1e-6) << u;
+    }
+    previous = x;
+  }
+  const int n = 200000;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += double(mixedExponentialQuantile(m, (static_cast<float>(i) + 0.5f) / n));
+  EXPECT_NEAR(sum / n, amountsMean(m), 0.01 * amountsMean(m));
+
+  StationParameters station;
+  for (int month = 1; month <= 12; ++month) station.PRCP[month] = 60.0f, station.DAYP[month] = 9.99f;
+  StationRainfallModel model;
+  for (RainfallAmounts& a : model.seasons) a = gammaPareto();
+  const FittedRainfall rainfall(model, station);
+  const InterpolationWeight weight{7, 6, 15};
+  DailyWeather low, high;
+  rainfall.wetDayAmountOf(weight, 7, 0.2f, low);
+  rainfall.wetDayAmountOf(weight, 7, 0.8f, high);
+  EXPECT_LT(low.precipitation, high.precipitation);
+  EXPECT_EQ(high.wetState, WetState::kWet);
+}
+
 TEST(FittedRainfall, KeepsTheMonthsMeanAndStaysWet) {
   StationParameters station;
   for (int month = 1; month <= 12; ++month) station.PRCP[month] = 60.0f, station.DAYP[month] = 9.99f;  // 6 mm a wet day
