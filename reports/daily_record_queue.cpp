@@ -42,9 +42,7 @@ void DailyRecordQueue::switchBatches() {
 
 void DailyRecordQueue::handOver() {
   closeFilling();
-#if defined(__SSE2__)
-  _mm_sfence();  // the days stored around the caches are there for the other thread
-#endif
+  fenceStoresPastCaches();  // the days stored around the caches are there for the other thread
   BackgroundWriter::instance().submit(filling_->ticket, *filling_);
   awaitBatch(*other_, false);
   switchBatches();  // the batch awaited is the one filled now

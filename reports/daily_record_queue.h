@@ -1,16 +1,12 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 #include <exception>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "reports/daily_record.h"
 #include "textio/background_writer.h"
+#include "textio/store_past_caches.h"
 #include "textio/text_file.h"
 
 namespace kova {
@@ -40,7 +36,9 @@ class DailyRecordQueue {
   void add(const DailyRecordValues& day, bool withTrailer) {
     if (withTrailer) [[unlikely]]
       filling_->trailerAt = static_cast<int>(next_ - filling_->days.data());
-    storeAround(*next_++, day);
+    // Past the caches: the background thread reads the batch next. The
+    // hand-over fences the stores.
+    storePastCaches(*next_++, day);
     if (next_ == end_) [[unlikely]]
       handOver();
   }
@@ -65,21 +63,6 @@ class DailyRecordQueue {
     BackgroundWriter::Ticket ticket;
   };
 
-  // Stores the day past the caches where the processor can (non-temporal
-  // stores): the background thread reads the batch next, and lines kept in
-  // the loop's cache would pass to the other processor and back, stalling
-  // the loop, on every batch. The hand-over fences them.
-  static void storeAround(DailyRecordValues& to, const DailyRecordValues& day) {
-#if defined(__SSE2__)
-    int words[9];
-    static_assert(sizeof(DailyRecordValues) == sizeof(words));
-    std::memcpy(words, &day, sizeof(words));
-    int* const out = reinterpret_cast<int*>(&to);
-    for (int k = 0; k < 9; ++k) _mm_stream_si32(out + k, words[k]);
-#else
-    to = day;
-#endif
-  }
   void handOver();
   // The batch being filled counts the days added to it.
   void closeFilling() { filling_->count = static_cast<int>(next_ - filling_->days.data()); }
