@@ -11,10 +11,12 @@
 
 namespace kova {
 
-// The daily records of a run, made on the background writer's thread: the
-// daily loop adds each day's values, which collect in a batch; a full batch
-// is handed over, and its records are made and written to the daily file
-// while the loop fills the other batch. The records and their order are
+// The daily records of a run, made on the thread of the daily file's
+// background writer (the one that writes its blocks, so a block the records
+// fill is written at once where they are made): the daily loop adds each
+// day's values, which collect in a batch; a full batch is handed over, and
+// its records are made and written to the daily file while the loop fills
+// the other batch. The records and their order are
 // those of writeDailyRecord called day by day.
 //
 // While batches are out the daily file belongs to the queue: the caller
@@ -27,6 +29,7 @@ class DailyRecordQueue {
  public:
   static constexpr int kBatchDays = 2048;
 
+  // REQUIRES: daily open.
   DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer);
   ~DailyRecordQueue();
   DailyRecordQueue(const DailyRecordQueue&) = delete;
@@ -69,7 +72,7 @@ class DailyRecordQueue {
   // The other batch becomes the one filled, empty.
   void switchBatches();
   // Waits for the batch; its failure is thrown when `report`.
-  static void awaitBatch(Batch& batch, bool report);
+  void awaitBatch(Batch& batch, bool report);
 
   std::array<Batch, 2> batches_;
   alignas(64) Batch* filling_;
@@ -77,6 +80,7 @@ class DailyRecordQueue {
   DailyRecordValues* next_;  // where the next day goes in filling_
   DailyRecordValues* end_;
   DailyTrailer trailer_;
+  BackgroundWriter& writer_;  // the daily file's
 };
 
 }  // namespace kova
