@@ -14,7 +14,7 @@
 #include "generator/realizations.h"
 #include "inputs/input_check.h"
 #include "reports/run_banner.h"
-#include "textio/background_writer.h"
+#include "textio/file_system.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 
@@ -294,7 +294,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
   // Whatever runs out of memory outside the runs' own handling (the check,
   // the plan of the shards) ends the same way as a run that does.
   try {
-    BackgroundWriter::instance().allowThread(!line.oneThread && usableProcessors() > 1);
+    diskFileSystem().backgroundWriter().allowThread(!line.oneThread && usableProcessors() > 1);
     if (line.check) return runInputCheck(out, err);
     if (line.list) return listShards(shard ? shard->count : *shardCount, out, err);
     catchInterruptions();

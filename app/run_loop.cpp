@@ -35,7 +35,7 @@
 #include "reports/run_messages.h"
 #include "reports/seed_report.h"
 #include "reports/summary_table.h"
-#include "textio/background_writer.h"
+#include "textio/file_system.h"
 #include "textio/stop.h"
 
 namespace kova {
@@ -388,7 +388,7 @@ void prepareRun(Program& p) {
   chooseRealization(p);
   // A run this short hands its records over only once or twice, and the
   // thread's wake-ups cost more than the overlap gains (docs/performance.md).
-  BackgroundWriter::instance().suspend(p.run.years < kShortestRunForThreadYears);
+  p.files.backgroundWriter().suspend(p.run.years < kShortestRunForThreadYears);
   state.clock.leapFree = leapFreeOf(p.run.beginYear, p.run.ignoreLeapYears);
   writeGeneralInformationHeading(summary);
   readSiteCoordinates(p.site, station);

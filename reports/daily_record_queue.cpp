@@ -5,7 +5,7 @@
 namespace kova {
 
 DailyRecordQueue::DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer)
-    : filling_(&batches_[0]), other_(&batches_[1]), trailer_(trailer) {
+    : filling_(&batches_[0]), other_(&batches_[1]), trailer_(trailer), writer_(daily.backgroundWriter()) {
   for (Batch& b : batches_) {
     b.days.resize(kBatchDays);
     b.file = &daily;
@@ -42,10 +42,8 @@ void DailyRecordQueue::switchBatches() {
 
 void DailyRecordQueue::handOver() {
   closeFilling();
-#if defined(__SSE2__)
-  _mm_sfence();  // the days stored around the caches are there for the other thread
-#endif
-  BackgroundWriter::instance().submit(filling_->ticket, *filling_);
+  fenceStoresPastCaches();  // the days stored around the caches are there for the other thread
+  writer_.submit(filling_->ticket, *filling_);
   awaitBatch(*other_, false);
   switchBatches();  // the batch awaited is the one filled now
   if (filling_->failure) std::rethrow_exception(std::exchange(filling_->failure, nullptr));
@@ -61,7 +59,7 @@ void DailyRecordQueue::finish() {
 }
 
 void DailyRecordQueue::awaitBatch(Batch& batch, bool report) {
-  BackgroundWriter::instance().await(batch.ticket);
+  writer_.await(batch.ticket);
   if (report && batch.failure) std::rethrow_exception(std::exchange(batch.failure, nullptr));
 }
 

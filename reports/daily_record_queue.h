@@ -1,24 +1,22 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 #include <exception>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "reports/daily_record.h"
 #include "textio/background_writer.h"
+#include "textio/store_past_caches.h"
 #include "textio/text_file.h"
 
 namespace kova {
 
-// The daily records of a run, made on the background writer's thread: the
-// daily loop adds each day's values, which collect in a batch; a full batch
-// is handed over, and its records are made and written to the daily file
-// while the loop fills the other batch. The records and their order are
+// The daily records of a run, made on the thread of the daily file's
+// background writer (the one that writes its blocks, so a block the records
+// fill is written at once where they are made): the daily loop adds each
+// day's values, which collect in a batch; a full batch is handed over, and
+// its records are made and written to the daily file while the loop fills
+// the other batch. The records and their order are
 // those of writeDailyRecord called day by day.
 //
 // While batches are out the daily file belongs to the queue: the caller
@@ -31,6 +29,7 @@ class DailyRecordQueue {
  public:
   static constexpr int kBatchDays = 2048;
 
+  // REQUIRES: daily open.
   DailyRecordQueue(OutputFile& daily, const DailyTrailer& trailer);
   ~DailyRecordQueue();
   DailyRecordQueue(const DailyRecordQueue&) = delete;
@@ -40,7 +39,9 @@ class DailyRecordQueue {
   void add(const DailyRecordValues& day, bool withTrailer) {
     if (withTrailer) [[unlikely]]
       filling_->trailerAt = static_cast<int>(next_ - filling_->days.data());
-    storeAround(*next_++, day);
+    // Past the caches: the background thread reads the batch next. The
+    // hand-over fences the stores.
+    storePastCaches(*next_++, day);
     if (next_ == end_) [[unlikely]]
       handOver();
   }
@@ -65,28 +66,13 @@ class DailyRecordQueue {
     BackgroundWriter::Ticket ticket;
   };
 
-  // Stores the day past the caches where the processor can (non-temporal
-  // stores): the background thread reads the batch next, and lines kept in
-  // the loop's cache would pass to the other processor and back, stalling
-  // the loop, on every batch. The hand-over fences them.
-  static void storeAround(DailyRecordValues& to, const DailyRecordValues& day) {
-#if defined(__SSE2__)
-    int words[9];
-    static_assert(sizeof(DailyRecordValues) == sizeof(words));
-    std::memcpy(words, &day, sizeof(words));
-    int* const out = reinterpret_cast<int*>(&to);
-    for (int k = 0; k < 9; ++k) _mm_stream_si32(out + k, words[k]);
-#else
-    to = day;
-#endif
-  }
   void handOver();
   // The batch being filled counts the days added to it.
   void closeFilling() { filling_->count = static_cast<int>(next_ - filling_->days.data()); }
   // The other batch becomes the one filled, empty.
   void switchBatches();
   // Waits for the batch; its failure is thrown when `report`.
-  static void awaitBatch(Batch& batch, bool report);
+  void awaitBatch(Batch& batch, bool report);
 
   std::array<Batch, 2> batches_;
   alignas(64) Batch* filling_;
@@ -94,6 +80,7 @@ class DailyRecordQueue {
   DailyRecordValues* next_;  // where the next day goes in filling_
   DailyRecordValues* end_;
   DailyTrailer trailer_;
+  BackgroundWriter& writer_;  // the daily file's
 };
 
 }  // namespace kova

@@ -4,9 +4,13 @@
 
 namespace kova {
 
-BackgroundWriter& BackgroundWriter::instance() {
-  static BackgroundWriter* const writer = new BackgroundWriter;
-  return *writer;
+BackgroundWriter::~BackgroundWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  work_.notify_one();
+  if (thread_.joinable()) thread_.join();
 }
 
 void BackgroundWriter::submit(Ticket& ticket, Work& work) {
@@ -61,7 +65,8 @@ int BackgroundWriter::await(Ticket& ticket) {
 void BackgroundWriter::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return first_ != nullptr; });
+    work_.wait(lock, [&] { return first_ != nullptr || ending_; });
+    if (first_ == nullptr) return;  // ending, and nothing left to do
     Ticket& job = *first_;
     first_ = job.next_;
     if (first_ == nullptr) last_ = nullptr;

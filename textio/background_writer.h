@@ -6,9 +6,11 @@
 
 namespace kova {
 
-// One thread of the process that takes work off the computation, such as
-// writing full output blocks to their files or making a batch of records
-// from their values, while the program goes on with what comes next.
+// A thread that takes work off the computation, such as writing full output
+// blocks to their files or making a batch of records from their values,
+// while the program goes on with what comes next. Each FileSystem owns one
+// (FileSystem::backgroundWriter()), and the output files of that file
+// system hand their blocks to it.
 //
 // Work is handed over with a Ticket of its own, and whoever handed it over
 // must await the ticket before touching what the work uses again. Work is
@@ -44,10 +46,11 @@ class BackgroundWriter {
     Ticket* next_ = nullptr;  // the queue of work handed over
   };
 
-  // The process's writer. It is never destroyed, so that files closed while
-  // the program ends still find it; every file awaits its work before it
-  // closes, so nothing is left to do when the process exits.
-  static BackgroundWriter& instance();
+  BackgroundWriter() = default;
+  // REQUIRES: every ticket awaited. Ends the thread.
+  ~BackgroundWriter();
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
 
   // REQUIRES: the ticket not pending; `work` and what it uses stay valid
   // until the ticket is awaited.
@@ -66,16 +69,11 @@ class BackgroundWriter {
   // before).
   int await(Ticket& ticket);
 
-  BackgroundWriter(const BackgroundWriter&) = delete;
-  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
-
  private:
-  BackgroundWriter() = default;
-  ~BackgroundWriter() = default;
   void run();
 
   std::mutex mutex_;
-  std::condition_variable work_;  // work was handed over
+  std::condition_variable work_;  // work was handed over, or the writer ends
   std::condition_variable done_;  // work was done
   Ticket* first_ = nullptr;
   Ticket* last_ = nullptr;
@@ -84,6 +82,7 @@ class BackgroundWriter {
   bool suspended_ = false;
   bool running_ = false;  // the thread is doing a work taken off the queue
   bool unavailable_ = false;  // the thread could not be started
+  bool ending_ = false;
   std::thread thread_;
 };
 

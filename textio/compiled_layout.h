@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "textio/field_text.h"
+#include "textio/notation.h"
 #include "textio/text_file.h"
 
 // A record layout parsed by the compiler, for the records a run writes by
@@ -22,11 +23,12 @@
 //
 // but its columns, widths and decimals are constants of the code that writes
 // the record, so each field's checks and digits fold to a few instructions.
-// The text is Layout's, byte for byte (the same field rules of
-// textio/field_text.h; a test compares the two on every kind of value).
+// The text is Layout's, byte for byte: the notation is read by Layout's
+// parser (textio/notation.h), the fields by the same rules of
+// textio/field_text.h; a test compares the two on every kind of value.
 //
 // Only what such records need: one record of nX, Tc (never back to the left),
-// Iw, Fw.d, "literal" and k before an item or a group k(...), every value an
+// Iw, Fw.d, literals and k before an item or a group k(...), every value an
 // int32 for I and a float for F. Anything else is rejected when it compiles;
 // Layout takes every other layout.
 namespace kova {
@@ -50,96 +52,57 @@ struct Field {
   int decimals = 0;
 };
 
-// Walks the notation once, calling field(Field) for each data item and
-// literal(offset, text) for each literal; returns the record's length.
+// Reads the notation with Layout's parser, calling field(Field) for each
+// data item and literal(offset, item) for each literal; returns the
+// record's length. What a compiled layout does not take stops the compiler
+// here (a throw is no constant expression).
 template <typename OnField, typename OnLiteral>
 constexpr int walk(std::string_view notation, OnField field, OnLiteral literal) {
-  size_t at = 0;
-  int column = 0;  // where the next item starts, from 0
-  int length = 0;  // up to the last column written: blanks skipped at the end are no part of the record
-  const auto fail = [](const char* why) { throw std::invalid_argument(why); };
-  const auto number = [&]() {
-    int n = 0;
-    bool any = false;
-    while (at < notation.size() && notation[at] >= '0' && notation[at] <= '9') {
-      n = n * 10 + (notation[at++] - '0');
-      any = true;
+  struct Record {
+    OnField& field;
+    OnLiteral& literal;
+    int column = 0;  // where the next item starts, from 0
+    // Up to the last column written: blanks skipped at the end are no part
+    // of the record, a literal's are (an empty one's column too, as in
+    // Layout).
+    int length = 0;
+    const char* refused = nullptr;
+    constexpr void item(const notation::Item& it) {
+      switch (it.kind) {
+        case notation::ItemKind::kSkip:
+          column += it.width;
+          return;
+        case notation::ItemKind::kTab:
+          if (it.width < 1) return refuse("T needs a column");
+          if (it.width - 1 < length) return refuse("T back over written columns");
+          column = it.width - 1;
+          return;
+        case notation::ItemKind::kInteger:
+        case notation::ItemKind::kReal:
+          if (it.width < 1) return refuse("field without a width");
+          field(Field{it.kind == notation::ItemKind::kInteger ? 'I' : 'F', column, it.width, it.decimals});
+          column += it.width;
+          length = column;
+          return;
+        case notation::ItemKind::kLiteral:
+          literal(column, it);
+          column += it.literalLength();
+          length = column;
+          return;
+        case notation::ItemKind::kText:
+        case notation::ItemKind::kNewRecord:
+          return refuse("item a compiled layout does not take");
+      }
     }
-    return any ? n : -1;
-  };
-  const auto skipBlanks = [&]() {
-    while (at < notation.size() && notation[at] == ' ') ++at;
-  };
-  // Items up to the closing parenthesis of the group (or the end).
-  const auto items = [&](auto& self, bool inGroup) -> void {
-    for (;;) {
-      skipBlanks();
-      if (at == notation.size()) {
-        if (inGroup) fail("unclosed group");
-        return;
-      }
-      if (notation[at] == ')') {
-        if (!inGroup) fail("unbalanced parenthesis");
-        ++at;
-        return;
-      }
-      const int count = number();
-      const int repeat = count < 0 ? 1 : count;
-      if (at == notation.size()) fail("count without an item");
-      const char c = notation[at++];
-      if (c == '(') {
-        const size_t start = at;
-        for (int r = 0; r < repeat; ++r) {
-          at = start;
-          self(self, true);
-        }
-      } else if (c == 'X' || c == 'x') {
-        column += repeat;
-      } else if (c == 'T' || c == 't') {
-        const int to = number();
-        if (to < 1 || count >= 0) fail("T needs a column");
-        if (to - 1 < length) fail("T back over written columns");
-        column = to - 1;
-      } else if (c == 'I' || c == 'i' || c == 'F' || c == 'f') {
-        const int width = number();
-        int decimals = 0;
-        if (width < 1) fail("field without a width");
-        if (c == 'F' || c == 'f') {
-          if (at == notation.size() || notation[at] != '.') fail("F without decimals");
-          ++at;
-          decimals = number();
-          if (decimals < 0) fail("F without decimals");
-        }
-        for (int r = 0; r < repeat; ++r) {
-          field(Field{(c == 'I' || c == 'i') ? 'I' : 'F', column, width, decimals});
-          column += width;
-        }
-        length = column;
-      } else if (c == '"') {
-        const size_t start = at;
-        while (at < notation.size() && notation[at] != '"') ++at;
-        if (at == notation.size()) fail("unclosed literal");
-        const std::string_view text = notation.substr(start, at - start);
-        ++at;
-        for (int r = 0; r < repeat; ++r) {
-          literal(column, text);
-          column += static_cast<int>(text.size());
-        }
-        if (!text.empty()) length = column;
-      } else {
-        fail("item a compiled layout does not take");
-      }
-      skipBlanks();
-      if (at < notation.size() && notation[at] == ',') ++at;
+    constexpr void topLevelGroup() {}  // one record, all values given: nothing to start again
+    constexpr void refuse(const char* why) {
+      if (refused == nullptr) refused = why;
     }
   };
-  skipBlanks();
-  const bool enclosed = at < notation.size() && notation[at] == '(';
-  if (enclosed) ++at;
-  items(items, enclosed);
-  skipBlanks();
-  if (at != notation.size()) fail("text after the layout");
-  return length;
+  Record record{field, literal};
+  if (const notation::Error error = notation::parse(notation, record)) throw std::invalid_argument(error.what);
+  if (record.refused != nullptr) throw std::invalid_argument(record.refused);
+  return record.length;
 }
 
 struct Sizes {
@@ -149,7 +112,7 @@ struct Sizes {
 
 constexpr Sizes sizesOf(std::string_view notation) {
   Sizes s;
-  s.length = walk(notation, [&](Field) { ++s.fields; }, [](int, std::string_view) {});
+  s.length = walk(notation, [&](Field) { ++s.fields; }, [](int, const notation::Item&) {});
   return s;
 }
 
@@ -169,8 +132,9 @@ constexpr Plan<kFields, kLength> planOf(std::string_view notation) {
   int next = 0;
   walk(
       notation, [&](Field f) { plan.fields[next++] = f; },
-      [&](int offset, std::string_view text) {
-        for (size_t i = 0; i < text.size(); ++i) plan.text[static_cast<size_t>(offset) + i] = text[i];
+      [&](int offset, const notation::Item& literal) {
+        auto at = static_cast<size_t>(offset);
+        literal.forEachLiteralCharacter([&](char c) { plan.text[at++] = c; });
       });
   return plan;
 }

@@ -160,8 +160,8 @@ class DiskFileSystem : public FileSystem {
 }  // namespace
 
 FileSystem& diskFileSystem() {
-  static DiskFileSystem disk;
-  return disk;
+  static DiskFileSystem* const disk = new DiskFileSystem;
+  return *disk;
 }
 
 }  // namespace kova

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/background_writer.h"
 #include "textio/stop.h"
 
 namespace kova {
@@ -88,9 +89,20 @@ class FileSystem {
 
   // The identity of an existing file; none when there is no file of that name.
   virtual std::optional<FileIdentity> identify(const std::string& name) = 0;
+
+  // The thread the outputs of these files write their full blocks on, and
+  // whoever writes to them hands other work to (the daily records). Its
+  // own for each file system, so a test's files in memory share no thread
+  // with another's. Outputs are closed before their file system ends.
+  BackgroundWriter& backgroundWriter() { return writer_; }
+
+ private:
+  BackgroundWriter writer_;
 };
 
-// The real files, names relative to the current directory.
+// The real files, names relative to the current directory. Never
+// destroyed, so that files closed while the program ends still find their
+// background writer.
 FileSystem& diskFileSystem();
 
 }  // namespace kova

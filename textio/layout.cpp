@@ -20,163 +20,19 @@ namespace {
 using Item = Layout::Item;
 using Kind = Layout::Item::Kind;
 
-// Recursive-descent parser of the notation into a flat item list.
-class NotationParser {
- public:
-  explicit NotationParser(std::string_view text) : text_(text) {}
-
-  void parse(std::vector<Item>& items, size_t& reversionStart) {
-    std::string_view body = text_;
-    if (enclosedInParentheses(body)) body = body.substr(1, body.size() - 2);
-    text_ = body;
-    pos_ = 0;
-    reversionStart = 0;
-    parseList(items, /*depth=*/0, &reversionStart);
-    skipBlanks();
-    if (pos_ != text_.size()) fail("unexpected character");
-  }
-
- private:
-  static bool enclosedInParentheses(std::string_view s) {
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    int depth = 0;
-    bool quoted = false;
-    char quote = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-      char c = s[i];
-      if (quoted) {
-        if (c == quote) quoted = false;
-        continue;
-      }
-      if (c == '"' || c == '\'') {
-        quoted = true;
-        quote = c;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        if (--depth == 0 && i != s.size() - 1) return false;
-      }
-    }
-    return depth == 0;
-  }
-
-  [[noreturn]] void fail(const char* what) const {
-    throw std::invalid_argument(std::string("layout ") + std::string(text_) + ": " + what + " at " +
-                                std::to_string(pos_));
-  }
-  void skipBlanks() {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-  }
-  bool atEnd() const { return pos_ >= text_.size(); }
-  char peek() const { return atEnd() ? '\0' : text_[pos_]; }
-  int number() {
-    int v = 0;
-    bool any = false;
-    while (!atEnd() && std::isdigit(static_cast<unsigned char>(peek()))) {
-      v = v * 10 + (text_[pos_++] - '0');
-      any = true;
-    }
-    if (!any) fail("number expected");
-    return v;
-  }
-
-  // Parses items up to the closing parenthesis of this level (not consumed).
-  void parseList(std::vector<Item>& items, int depth, size_t* reversionStart) {
-    for (;;) {
-      skipBlanks();
-      if (atEnd() || peek() == ')') return;
-      if (peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      parseItem(items, depth, reversionStart);
+// The items of a notation as Layout keeps them: groups expanded, literals
+// with their doubled quotes made one.
+struct ItemList {
+  std::vector<Item>& items;
+  size_t& reversionStart;
+  void item(const notation::Item& it) {
+    Item& added = items.emplace_back(it.kind, it.width, it.decimals);
+    if (it.kind == Kind::kLiteral) {
+      added.literal.reserve(it.quoted.size());
+      it.forEachLiteralCharacter([&](char c) { added.literal += c; });
     }
   }
-
-  void parseItem(std::vector<Item>& items, int depth, size_t* reversionStart) {
-    char c = peek();
-    if (c == '/') {
-      ++pos_;
-      items.emplace_back(Kind::kNewRecord);
-      return;
-    }
-    if (c == '"' || c == '\'') {
-      items.emplace_back(Kind::kLiteral, 0, 0, quotedText());
-      return;
-    }
-    int repeat = 1;
-    bool counted = false;
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      repeat = number();
-      counted = true;
-      skipBlanks();
-    }
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
-    if (c == '/' && counted) {  // k/ : k record ends
-      ++pos_;
-      for (int k = 0; k < repeat; ++k) items.emplace_back(Kind::kNewRecord);
-      return;
-    }
-    if (c == '(') {
-      ++pos_;
-      std::vector<Item> group;
-      parseList(group, depth + 1, nullptr);
-      if (peek() != ')') fail("missing )");
-      ++pos_;
-      if (depth == 0 && reversionStart != nullptr) *reversionStart = items.size();
-      for (int k = 0; k < repeat; ++k) items.insert(items.end(), group.begin(), group.end());
-      return;
-    }
-    ++pos_;
-    Item item(Kind::kSkip);
-    switch (c) {
-      case 'X':
-        if (!counted) repeat = 1;
-        items.emplace_back(Kind::kSkip, repeat);
-        return;
-      case 'T':
-        items.emplace_back(Kind::kTab, number());
-        return;
-      case 'I':
-        item = Item(Kind::kInteger, number());
-        break;
-      case 'F': {
-        int w = number();
-        if (peek() != '.') fail(". expected");
-        ++pos_;
-        item = Item(Kind::kReal, w, number());
-        break;
-      }
-      case 'A':
-        item = Item(Kind::kText, 0);
-        if (!atEnd() && std::isdigit(static_cast<unsigned char>(peek()))) item.width = number();
-        break;
-      default:
-        fail("unknown item");
-    }
-    for (int k = 0; k < repeat; ++k) items.push_back(item);
-  }
-
-  std::string quotedText() {
-    char quote = text_[pos_++];
-    std::string s;
-    for (;;) {
-      if (atEnd()) fail("unterminated literal");
-      char c = text_[pos_++];
-      if (c == quote) {
-        if (peek() == quote) {  // doubled quote stands for itself
-          s += quote;
-          ++pos_;
-          continue;
-        }
-        return s;
-      }
-      s += c;
-    }
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
+  void topLevelGroup() { reversionStart = items.size(); }
 };
 
 void appendAsterisks(std::string& out, int width) { out.append(static_cast<size_t>(width), '*'); }
@@ -634,7 +490,11 @@ bool parseRealField(std::string_view field, int decimals, float& value) {
 }
 
 Layout::Layout(std::string_view notation) {
-  NotationParser(notation).parse(items_, reversionStart_);
+  ItemList list{items_, reversionStart_};
+  if (const notation::Error error = notation::parse(notation, list)) {
+    throw std::invalid_argument("layout " + std::string(notation) + ": " + error.what + " at " +
+                                std::to_string(error.at));
+  }
   buildPlan();
 }
 

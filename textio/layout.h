@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "textio/field_text.h"
+#include "textio/notation.h"
 #include "textio/read_status.h"
 #include "textio/text_file.h"
 
@@ -64,12 +65,13 @@ class FieldTarget {
   int length_ = 0;
 };
 
-// A fixed-column record layout in the notation nX, Tc, Iw, Fw.d, Aw, A,
-// "literal", /, k(...) and k before a single item, with or without the
-// enclosing parentheses: Layout("(2X,3I4,6F6.2)").
+// A fixed-column record layout in the notation of textio/notation.h (nX,
+// Tc, Iw, Fw.d, Aw, A, "literal", /, k(...) and k before a single item):
+// Layout("(2X,3I4,6F6.2)").
 //
-// The notation is parsed once, when the Layout is constructed; writing and
-// reading walk the parsed items. Construct layouts as static constants next
+// The notation is parsed once, when the Layout is constructed, by the
+// parser CompiledLayout's compiler reads it with; writing and reading walk
+// the parsed items. Construct layouts as static constants next
 // to the code that writes them, so the call site reads like its record.
 class Layout {
  public:
@@ -144,7 +146,7 @@ class Layout {
   ReadResult readRecord(std::string_view record, std::span<const FieldTarget> targets) const;
 
   struct Item {
-    enum class Kind { kSkip, kTab, kInteger, kReal, kText, kLiteral, kNewRecord };
+    using Kind = notation::ItemKind;
     Item(Kind k, int w = 0, int d = 0, std::string text = {}) : kind(k), width(w), decimals(d), literal(std::move(text)) {}
     Kind kind;
     int width = 0;     // columns; 0 for A without width

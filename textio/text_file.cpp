@@ -179,7 +179,7 @@ void InputFile::warnAtLine(long line, const std::string& what) const {
 void OutputFile::openAsItGoes(const std::string& name, FileSystem& files) {
   FileSystem::Created created = files.createOutput(name);
   if (!created.sink) throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create: " + created.reason);
-  open(name, std::move(created.sink));
+  open(name, std::move(created.sink), files.backgroundWriter());
 }
 
 void OutputFile::open(const std::string& name, FileSystem& files) {
@@ -211,19 +211,20 @@ void OutputFile::openWhole(const std::string& name, FileSystem& files) {
   }
   if (!created.sink)
     throw Stop::inFile(ExitStatus::kSystemFailure, name, "cannot create " + temporary + ": " + created.reason);
-  open(name, std::move(created.sink));
+  open(name, std::move(created.sink), files.backgroundWriter());
   files_ = &files;
   target_ = target;
   temporary_ = std::move(temporary);
 }
 
-void OutputFile::open(std::string name, std::unique_ptr<ByteSink> sink) {
+void OutputFile::open(std::string name, std::unique_ptr<ByteSink> sink, BackgroundWriter& writer) {
   close();
   name_ = std::move(name);
   sink_ = std::move(sink);
   files_ = nullptr;
   target_.clear();
   temporary_.clear();
+  writer_ = &writer;
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   used_ = 0;
   failed_ = false;
@@ -246,7 +247,7 @@ void OutputFile::fail(const char* action, int error) {
 }
 
 void OutputFile::awaitBlock() {
-  if (int error = BackgroundWriter::instance().await(ticket_); error != 0) fail("cannot write", error);
+  if (int error = writer_->await(ticket_); error != 0) fail("cannot write", error);
 }
 
 void OutputFile::handOverBlock() {
@@ -254,7 +255,7 @@ void OutputFile::handOverBlock() {
   if (!spare_) spare_ = std::make_unique<char[]>(kBufferSize);
   blockWrite_.sink = sink_.get();
   blockWrite_.bytes = std::string_view(buffer_.get(), used_);
-  BackgroundWriter::instance().submit(ticket_, blockWrite_);
+  writer_->submit(ticket_, blockWrite_);
   std::swap(buffer_, spare_);
   used_ = 0;
 }
@@ -315,7 +316,7 @@ bool OutputFile::abandon() noexcept {
     discard();
     return !failed_;
   }
-  bool ok = BackgroundWriter::instance().await(ticket_) == 0;
+  bool ok = writer_->await(ticket_) == 0;
   failed_ = failed_ || !ok;
   // A temporary is removed all the same: its bytes are of no use.
   if (!failed_ && temporary_.empty() && used_ > 0 && sink_->write(std::string_view(buffer_.get(), used_)) != 0)

@@ -102,8 +102,9 @@ class InputFile {
 // Writes collect in a buffer of
 // kBufferSize bytes that goes to the file whole each time it fills, so a
 // long output goes out in blocks of exactly that size; a full block is
-// written by the BackgroundWriter while a spare buffer fills. flush() and
-// close() write the rest, after the block before it.
+// written by a BackgroundWriter (the file system's, or the one the file is
+// opened with) while a spare buffer fills. flush() and close() write the
+// rest, after the block before it.
 //
 // Every failure to create, write or close throws a Stop (system failure)
 // naming the file and the system's reason; a block that fails in the
@@ -120,8 +121,9 @@ class OutputFile {
 
   void open(const std::string& name, FileSystem& files = diskFileSystem());
   void openWhole(const std::string& name, FileSystem& files = diskFileSystem());
-  // Written as it goes to `sink`, with nothing to rename.
-  void open(std::string name, std::unique_ptr<ByteSink> sink);
+  // Written as it goes to `sink`, with nothing to rename; its full blocks
+  // go to `writer`, which outlives the file's close.
+  void open(std::string name, std::unique_ptr<ByteSink> sink, BackgroundWriter& writer);
   // Writes everything buffered to the file.
   void flush();
   // Flushes and closes, then puts the file in place: finish() and commit().
@@ -141,6 +143,9 @@ class OutputFile {
   // Where the bytes go until the file is put in place: the temporary name,
   // or name() for a file written as it goes.
   const std::string& writtenName() const { return temporary_.empty() ? name_ : temporary_; }
+  // The writer of this file's full blocks, for work that writes to the
+  // file off the program's thread. REQUIRES: open.
+  BackgroundWriter& backgroundWriter() const { return *writer_; }
 
   // `records`: zero or more records, each already ended by CR LF.
   void writeRaw(std::string_view records) {
@@ -192,6 +197,7 @@ class OutputFile {
     std::string_view bytes;
   };
   BlockWrite blockWrite_;
+  BackgroundWriter* writer_ = nullptr;  // from open on
   BackgroundWriter::Ticket ticket_;
   size_t used_ = kBufferSize;  // no room until opened
   bool failed_ = false;        // a write failed: later bytes are dropped

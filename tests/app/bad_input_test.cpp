@@ -121,6 +121,11 @@ TEST_P(BadInput, EndsAsItShould) {
   RunDirectory::RunOptions options;
   options.timeoutSeconds = 20;  // nothing may hang
   if (c.options) c.options(options);
+#if defined(KOVA_THREAD_SANITIZED_BUILD)
+  // ThreadSanitizer reserves its shadow memory when the program starts,
+  // far beyond any cap that would show the program's own use.
+  if (options.addressSpaceLimit >= 0) GTEST_SKIP() << "the address space is not capped under ThreadSanitizer";
+#endif
   RunDirectory::Result result = dir.runWith(options);
   EXPECT_EQ(result.exitStatus, c.status) << result.standardError;
   EXPECT_TRUE(std::regex_match(result.standardError, std::regex(c.standardError)))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "textio/layout.h"
@@ -81,6 +82,34 @@ TEST(CompiledLayout, EndsTheRecordWhereLayoutDoes) {
             Layout(kTrailingLiteral.notation()).formatValues(std::int32_t{7}));
   EXPECT_EQ(kTab.format(std::int32_t{7}, 2.5f), Layout(kTab.notation()).formatValues(std::int32_t{7}, 2.5f));
   EXPECT_EQ(kTab.format(std::int32_t{7}, 2.5f), "     7       2.5\r\n");
+}
+
+// The notation is read by Layout's parser: quotes of both kinds and
+// doubled, letters of either case, blanks, no enclosing parentheses, groups
+// repeated and repeated no time, and an empty literal, whose column still
+// belongs to the record.
+TEST(CompiledLayout, ReadsTheNotationAsLayoutDoes) {
+  static constexpr CompiledLayout<R"((i2,'IT''S',1x,"A""B",'"'))"> kQuotes;
+  static constexpr CompiledLayout<R"(2 X , 2(I3,"|") ,0(F4.1,"?"), f6.2)"> kBare;
+  static constexpr CompiledLayout<R"((I4,3X,""))"> kEmptyLiteral;
+  const std::int32_t n = 42;
+  EXPECT_EQ(kQuotes.format(n), Layout(kQuotes.notation()).formatValues(n));
+  EXPECT_EQ(kQuotes.format(n), "42IT'S A\"B\"\r\n");
+  EXPECT_EQ(kBare.format(n, -n, 2.5f), Layout(kBare.notation()).formatValues(n, -n, 2.5f));
+  EXPECT_EQ(kBare.format(n, -n, 2.5f), "   42|-42|  2.50\r\n");
+  EXPECT_EQ(kEmptyLiteral.format(n), Layout(kEmptyLiteral.notation()).formatValues(n));
+  EXPECT_EQ(kEmptyLiteral.format(n), "  42   \r\n");
+}
+
+// What a compiled layout does not take stops the compiler; the same walk
+// run here throws instead, for the parser's mistakes and for its own.
+TEST(CompiledLayout, RefusesWhatItDoesNotTake) {
+  for (const char* notation : {"(I4,A4)", "(I4,A)", "(I2,/,I2)", "(I4,T3,I2)", "(T0,I2)", "(I0)", "(F0.1)",
+                               "(I4", "(F6)", "(2\"A\")", "(3T5,I2)"}) {
+    EXPECT_THROW(compiled_layout::sizesOf(notation), std::invalid_argument) << notation;
+  }
+  // T on over columns only skipped is taken.
+  EXPECT_EQ(compiled_layout::sizesOf("(I4,5X,T7,I2)").length, 8);
 }
 
 TEST(CompiledLayout, WritesIntoTheFileBufferAndAcrossItsEnd) {
