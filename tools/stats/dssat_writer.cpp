@@ -1,5 +1,7 @@
 #include "tools/stats/dssat_writer.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -47,17 +49,9 @@ DssatTemperatureTerms dssatTemperatureTerms(const ExportStation& s) {
     sum[m] += (static_cast<double>(*tmax) + static_cast<double>(*tmin)) / 2.0;
     count[m] += 1.0;
   }
-  double total = 0.0, months = 0.0, highest = -1e30, lowest = 1e30;
-  for (size_t m = 0; m < 12; ++m) {
-    if (count[m] == 0.0) continue;
-    const double mean = sum[m] / count[m];
-    total += mean;
-    months += 1.0;
-    highest = std::max(highest, mean);
-    lowest = std::min(lowest, mean);
-  }
-  if (months == 0.0) return {-99.0, -99.0};
-  return {total / months, highest - lowest};
+  const AnnualTemperatureTerms terms = annualTemperatureTerms(sum, count);
+  if (std::isnan(terms.average)) return {-99.0, -99.0};
+  return {terms.average, terms.amplitude};
 }
 
 void writeDssatWeather(const ExportStation& s, const DssatOptions& o, const ExportSink& sink) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,6 +102,16 @@ struct ExportStation {
 // that started after 15 January), those of the site file of the run of the
 // same name in the working directory that holds the file (KOVARUN.DAT,
 // KOVAFILE.DAT, the site list). Throws StatsError when neither is there.
+// The annual mean of a station's monthly mean temperatures and their range
+// (the warmest month's minus the coldest's), as APSIM's tav and amp and
+// DSSAT's TAV and AMP are defined, from each month's sum and count of daily
+// (Tmax + Tmin) / 2; a month without a day is left out, and without any
+// month both are NaN.
+struct AnnualTemperatureTerms {
+  double average, amplitude;
+};
+AnnualTemperatureTerms annualTemperatureTerms(const std::array<double, 12>& sum, const std::array<double, 12>& count);
+
 ExportStation scanExportStation(const std::string& path);
 
 // Where the writers put their bytes, a piece at a time: a StagedOutput, or
