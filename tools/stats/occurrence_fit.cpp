@@ -15,16 +15,6 @@ namespace {
 
 constexpr const char* kSeasonNames[4] = {"DJF", "MAM", "JJA", "SON"};
 
-// Sum of n log(n / total) over the outcomes of one conditioning state: its
-// share of the log-likelihood at the maximum.
-double stateLogLikelihood(double dry, double wet) {
-  const double total = dry + wet;
-  double ll = 0.0;
-  if (dry > 0.0) ll += dry * std::log(dry / total);
-  if (wet > 0.0) ll += wet * std::log(wet / total);
-  return ll;
-}
-
 Probability probability(double dry, double wet) {
   Probability p;
   p.days = dry + wet;
@@ -33,17 +23,6 @@ Probability probability(double dry, double wet) {
     p.standardError = std::sqrt(p.value * (1.0 - p.value) / p.days);
   }
   return p;
-}
-
-// The log odds ratio of wet today, the day before wet against dry, for
-// yesterday's state y; none when a count is 0.
-struct OddsRatio {
-  double value = 0.0, standardError = 0.0;
-};
-std::optional<OddsRatio> logOddsRatio(const TripleCounts& c, int y) {
-  const double a = c.n[1][y][1], b = c.n[1][y][0], d = c.n[0][y][1], e = c.n[0][y][0];
-  if (!(a > 0.0 && b > 0.0 && d > 0.0 && e > 0.0)) return std::nullopt;
-  return OddsRatio{std::log(a / b) - std::log(d / e), std::sqrt(1.0 / a + 1.0 / b + 1.0 / d + 1.0 / e)};
 }
 
 const char* orderName(OccurrenceOrder o) {
@@ -65,10 +44,13 @@ double TripleCounts::total() const {
   return t;
 }
 
-std::array<TripleCounts, 4> countTriples(const ObservedSeries& series) {
+namespace {
+
+// Calls f(date, dayBefore, yesterday, today) for each triple of
+// consecutive days with values, 0 dry and 1 wet.
+template <class F>
+void forEachTriple(const ObservedSeries& series, F f) {
   const SeriesCalendar calendar = calendarOf(series);
-  std::array<TripleCounts, 4> counts;
-  // The two latest days, when each has a value and follows the one before.
   std::optional<Date> previousDate;
   int run = 0;  // consecutive days with a value, up to the latest
   int dayBefore = 0, yesterday = 0;
@@ -80,58 +62,166 @@ std::array<TripleCounts, 4> countTriples(const ObservedSeries& series) {
     }
     const int today = *day.precipitation >= kWetDayThreshold ? 1 : 0;
     run = previousDate && isNextDay(*previousDate, day.date, calendar) ? run + 1 : 1;
-    if (run >= 3) counts[size_t(seasonOfCalendarMonth(day.date.month))].n[size_t(dayBefore)][size_t(yesterday)]
-                        [size_t(today)] += 1.0;
+    if (run >= 3) f(day.date, dayBefore, yesterday, today);
     dayBefore = yesterday;
     yesterday = today;
     previousDate = day.date;
   }
+}
+
+}  // namespace
+
+std::array<TripleCounts, 12> countTriples(const ObservedSeries& series) {
+  std::array<TripleCounts, 12> counts;
+  forEachTriple(series, [&](const Date& d, int b, int y, int t) {
+    counts[size_t(d.month - 1)].n[size_t(b)][size_t(y)][size_t(t)] += 1.0;
+  });
   return counts;
 }
 
-SeasonOccurrenceFit fitSeasonOccurrence(const TripleCounts& c) {
+double higherOrderProbability(double p, double r, int dayBeforeWet) {
+  const double q0 = 2.0 * p / (1.0 + std::sqrt(std::fmax(1.0 + 4.0 * p * (1.0 - p) * (r - 1.0), 0.0)));
+  return dayBeforeWet ? r * q0 / ((1.0 - q0) + r * q0) : q0;
+}
+
+std::vector<DayTriple> triplesOf(const TripleCounts& c) {
+  std::vector<DayTriple> triples;
+  double p[2];
+  for (size_t y = 0; y < 2; ++y) {
+    const double wet = c.n[0][y][1] + c.n[1][y][1], all = wet + c.n[0][y][0] + c.n[1][y][0];
+    p[y] = all > 0.0 ? wet / all : 0.0;
+  }
+  for (int b = 0; b < 2; ++b)
+    for (int y = 0; y < 2; ++y)
+      for (int t = 0; t < 2; ++t)
+        for (double k = 0; k < c.n[size_t(b)][size_t(y)][size_t(t)]; ++k) triples.push_back({p[y], b, y, t});
+  return triples;
+}
+
+namespace {
+
+// The log-likelihood of today's states after yesterday's state y, each
+// day's probabilities made as the generator makes them from the day's
+// first-order probability and the log odds ratio theta.
+double conditionalLogLikelihood(const std::vector<DayTriple>& triples, int y, double theta) {
+  const double r = std::exp(theta);
+  double ll = 0.0;
+  for (const DayTriple& d : triples) {
+    if (d.yesterday != y) continue;
+    const double q = higherOrderProbability(d.firstOrder, r, d.dayBefore);
+    ll += d.today ? std::log(q) : std::log1p(-q);
+  }
+  return ll;
+}
+
+// The maximum over theta within the file's bounds (golden section: the
+// likelihood has one maximum there), and the standard error from the
+// curvature at it.
+struct ThetaFit {
+  double theta = 0.0, standardError = 0.0, logLikelihood = 0.0;
+};
+ThetaFit fitTheta(const std::vector<DayTriple>& triples, int y) {
+  const double bound = double(kLargestLogOddsRatio), g = (std::sqrt(5.0) - 1.0) / 2.0;
+  double a = -bound, b = bound;
+  double x1 = b - g * (b - a), x2 = a + g * (b - a);
+  double f1 = conditionalLogLikelihood(triples, y, x1), f2 = conditionalLogLikelihood(triples, y, x2);
+  for (int i = 0; i < 100 && b - a > 1e-9; ++i) {
+    if (f1 < f2) {
+      a = x1, x1 = x2, f1 = f2, x2 = a + g * (b - a), f2 = conditionalLogLikelihood(triples, y, x2);
+    } else {
+      b = x2, x2 = x1, f2 = f1, x1 = b - g * (b - a), f1 = conditionalLogLikelihood(triples, y, x1);
+    }
+  }
+  ThetaFit t;
+  t.theta = 0.5 * (a + b);
+  t.logLikelihood = conditionalLogLikelihood(triples, y, t.theta);
+  const double h = 1e-3;
+  const double curvature = (conditionalLogLikelihood(triples, y, t.theta + h) - 2.0 * t.logLikelihood +
+                            conditionalLogLikelihood(triples, y, t.theta - h)) / (h * h);
+  t.standardError = curvature < 0.0 ? 1.0 / std::sqrt(-curvature) : 0.0;
+  return t;
+}
+
+// Both outcomes after each day-before state, with yesterday's state y: the
+// odds ratio is then finite.
+bool estimable(const TripleCounts& c, size_t y) {
+  return c.n[0][y][0] > 0.0 && c.n[0][y][1] > 0.0 && c.n[1][y][0] > 0.0 && c.n[1][y][1] > 0.0;
+}
+
+}  // namespace
+
+SeasonOccurrenceFit fitSeasonOccurrence(const std::vector<DayTriple>& triples, int firstOrderParameters) {
   SeasonOccurrenceFit f;
-  f.counts = c;
+  TripleCounts& c = f.counts;
+  for (const DayTriple& d : triples) c.n[size_t(d.dayBefore)][size_t(d.yesterday)][size_t(d.today)] += 1.0;
   for (size_t y = 0; y < 2; ++y) {
     f.firstOrder[y] = probability(c.n[0][y][0] + c.n[1][y][0], c.n[0][y][1] + c.n[1][y][1]);
     for (size_t b = 0; b < 2; ++b) f.secondOrder[b][y] = probability(c.n[b][y][0], c.n[b][y][1]);
   }
-  double first[2], second[2];
-  for (size_t y = 0; y < 2; ++y) {
-    first[y] = stateLogLikelihood(c.n[0][y][0] + c.n[1][y][0], c.n[0][y][1] + c.n[1][y][1]);
-    second[y] = stateLogLikelihood(c.n[0][y][0], c.n[0][y][1]) + stateLogLikelihood(c.n[1][y][0], c.n[1][y][1]);
-  }
-  f.candidates.push_back({OccurrenceOrder::kFirst, first[0] + first[1], 2});
-  const std::optional<OddsRatio> afterDry = logOddsRatio(c, 0), afterWet = logOddsRatio(c, 1);
+  const double first[2] = {conditionalLogLikelihood(triples, 0, 0.0), conditionalLogLikelihood(triples, 1, 0.0)};
+  const int k = firstOrderParameters;
+  f.candidates.push_back({OccurrenceOrder::kFirst, first[0] + first[1], k});
+  const bool afterDry = estimable(c, 0), afterWet = estimable(c, 1);
+  ThetaFit dry, wet;
   if (afterDry) {
-    f.afterDry = afterDry->value, f.afterDryError = afterDry->standardError;
-    f.candidates.push_back({OccurrenceOrder::kHybrid, second[0] + first[1], 3});
+    dry = fitTheta(triples, 0);
+    f.afterDry = dry.theta, f.afterDryError = dry.standardError;
+    f.candidates.push_back({OccurrenceOrder::kHybrid, dry.logLikelihood + first[1], k + 1});
   }
-  if (afterWet) f.afterWet = afterWet->value, f.afterWetError = afterWet->standardError;
-  if (afterDry && afterWet) f.candidates.push_back({OccurrenceOrder::kSecond, second[0] + second[1], 4});
-  for (size_t k = 1; k < f.candidates.size(); ++k)
-    if (f.candidates[k].aic() < f.candidates[f.chosen].aic()) f.chosen = k;
+  if (afterWet) {
+    wet = fitTheta(triples, 1);
+    f.afterWet = wet.theta, f.afterWetError = wet.standardError;
+  }
+  if (afterDry && afterWet)
+    f.candidates.push_back({OccurrenceOrder::kSecond, dry.logLikelihood + wet.logLikelihood, k + 2});
+  for (size_t i = 1; i < f.candidates.size(); ++i)
+    if (f.candidates[i].aic() < f.candidates[f.chosen].aic()) f.chosen = i;
   f.occurrence.order = f.candidates[f.chosen].order;
-  // The file's bound; a fit beyond it would rest on a handful of days.
-  auto bounded = [](double x) {
-    return static_cast<float>(std::fmax(-double(kLargestLogOddsRatio), std::fmin(double(kLargestLogOddsRatio), x)));
-  };
-  if (f.occurrence.order != OccurrenceOrder::kFirst) f.occurrence.afterDry = bounded(f.afterDry);
-  if (f.occurrence.order == OccurrenceOrder::kSecond) f.occurrence.afterWet = bounded(f.afterWet);
+  if (f.occurrence.order != OccurrenceOrder::kFirst) f.occurrence.afterDry = static_cast<float>(f.afterDry);
+  if (f.occurrence.order == OccurrenceOrder::kSecond) f.occurrence.afterWet = static_cast<float>(f.afterWet);
   return f;
 }
 
+namespace {
+
+// The first-order probability of a day, as the generator has it: the
+// months' frequencies interpolated linearly between the middles of the
+// months (a month's own frequency where a neighbour has none).
+double dayProbability(const std::array<std::array<double, 2>, 12>& monthly, const Date& d, int y) {
+  const size_t m = size_t(d.month - 1);
+  const double fromMiddle = (double(d.day) - 15.5) / 30.5;
+  const size_t other = fromMiddle >= 0.0 ? (m + 1) % 12 : (m + 11) % 12;
+  const double own = monthly[m][size_t(y)], next = monthly[other][size_t(y)];
+  if (std::isnan(next)) return own;
+  return own + std::fabs(fromMiddle) * (next - own);
+}
+
+}  // namespace
+
 StationOccurrenceFit fitStationOccurrence(const ObservedSeries& series) {
-  const std::array<TripleCounts, 4> counts = countTriples(series);
+  const std::array<TripleCounts, 12> months = countTriples(series);
+  std::array<std::array<double, 2>, 12> monthly;
+  std::array<int, 4> parameters{};
+  for (size_t m = 0; m < 12; ++m)
+    for (size_t y = 0; y < 2; ++y) {
+      const TripleCounts& c = months[m];
+      const double wet = c.n[0][y][1] + c.n[1][y][1], all = wet + c.n[0][y][0] + c.n[1][y][0];
+      monthly[m][y] = all > 0.0 ? wet / all : std::nan("");
+      if (all > 0.0) ++parameters[size_t(seasonOfCalendarMonth(int(m) + 1))];
+    }
+  std::array<std::vector<DayTriple>, 4> triples;
+  forEachTriple(series, [&](const Date& d, int b, int y, int t) {
+    triples[size_t(seasonOfCalendarMonth(d.month))].push_back({dayProbability(monthly, d, y), b, y, t});
+  });
   StationOccurrenceFit fit;
   for (size_t s = 0; s < 4; ++s) {
-    const double n = counts[s].total();
+    const double n = double(triples[s].size());
     if (n < kLeastTriplesOfSeason)
       throw StatsError(series.source + ": " + std::to_string(static_cast<long>(n)) +
                        " triples of consecutive days with precipitation in " + kSeasonNames[s] +
                        "; the wet/dry chain's order needs " + std::to_string(static_cast<long>(kLeastTriplesOfSeason)) +
                        " at least");
-    fit.seasons[s] = fitSeasonOccurrence(counts[s]);
+    fit.seasons[s] = fitSeasonOccurrence(triples[s], parameters[s]);
     fit.model.seasons[s] = fit.seasons[s].occurrence;
   }
   return fit;
