@@ -25,7 +25,7 @@ namespace kova::stats {
 // whose months differ, the wet days bunch into the wetter weeks and a
 // first-order chain looks like one of higher order (in 300 years of the
 // first-order Seattle station, a log odds ratio of 0.35 in one season
-// pooled; 0.1 or less given the day's probability), which the generator
+// pooled; 0.13 or less given the day's probability), which the generator
 // would then add to the seasonal cycle it already has.
 //
 // Counts of consecutive triples: n[dayBefore][yesterday][today], 0 dry and
