@@ -15,11 +15,11 @@ double logit(double q) { return std::log(q / (1.0 - q)); }
 TEST(HigherOrderProbability, KeepsTheFirstOrderProbabilityAndTheOddsRatio) {
   const struct {
     double p, theta;
-  } cases[] = {{0.3f, 1.0f}, {0.3f, -1.0f}, {0.05f, 1.3f}, {0.75f, -0.45f}, {0.95f, 2.0f}, {0.5f, 4.9f}, {0.5f, -4.9f}};
+  } cases[] = {{0.3, 1.0}, {0.3, -1.0}, {0.05, 1.3}, {0.75, -0.45}, {0.95, 2.0}, {0.5, 4.9}, {0.5, -4.9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "p " << c.p << ", theta " << c.theta);
     const float p = static_cast<float>(c.p), r = std::exp(static_cast<float>(c.theta));
-    const double q0 = higherOrderProbability(p, r, false), q1 = higherOrderProbability(p, r, true);
+    const double q0 = double(higherOrderProbability(p, r, false)), q1 = double(higherOrderProbability(p, r, true));
     ASSERT_GT(q0, 0.0);
     ASSERT_LT(q1, 1.0);
     EXPECT_NEAR((1.0 - c.p) * q0 + c.p * q1, c.p, 2e-6);
@@ -72,6 +72,9 @@ TEST(OccurrenceOrderTerm, UsesTheTermOfYesterdaysStateAndSeason) {
 // targets hold), its second-order ones the term's.
 TEST(OccurrenceOrderTerm, AChainKeepsItsFirstOrderFrequencies) {
   const float pwd = 0.3f, pww = 0.7f, afterDry = 1.0f, afterWet = -0.5f;
+  auto q = [](float p, float theta, bool dayBeforeWet) {
+    return double(higherOrderProbability(p, std::exp(theta), dayBeforeWet));
+  };
   const OccurrenceOrderTerm term(everySeason(OccurrenceOrder::kSecond, afterDry, afterWet));
   std::uint64_t state = 12345;
   auto uniform = [&state] {  // splitmix64
@@ -93,12 +96,12 @@ TEST(OccurrenceOrderTerm, AChainKeepsItsFirstOrderFrequencies) {
     const double f = wet / all, se = std::sqrt(q * (1.0 - q) / all);
     EXPECT_NEAR(f, q, 4.0 * se) << what;
   };
-  within(n[0][0][1] + n[1][0][1], n[0][0][0] + n[0][0][1] + n[1][0][0] + n[1][0][1], pwd, "P(wet | dry)");
-  within(n[0][1][1] + n[1][1][1], n[0][1][0] + n[0][1][1] + n[1][1][0] + n[1][1][1], pww, "P(wet | wet)");
-  within(n[1][0][1], n[1][0][0] + n[1][0][1], higherOrderProbability(pwd, std::exp(afterDry), true), "WD");
-  within(n[0][0][1], n[0][0][0] + n[0][0][1], higherOrderProbability(pwd, std::exp(afterDry), false), "DD");
-  within(n[1][1][1], n[1][1][0] + n[1][1][1], higherOrderProbability(pww, std::exp(afterWet), true), "WW");
-  within(n[0][1][1], n[0][1][0] + n[0][1][1], higherOrderProbability(pww, std::exp(afterWet), false), "DW");
+  within(n[0][0][1] + n[1][0][1], n[0][0][0] + n[0][0][1] + n[1][0][0] + n[1][0][1], double(pwd), "P(wet | dry)");
+  within(n[0][1][1] + n[1][1][1], n[0][1][0] + n[0][1][1] + n[1][1][0] + n[1][1][1], double(pww), "P(wet | wet)");
+  within(n[1][0][1], n[1][0][0] + n[1][0][1], q(pwd, afterDry, true), "WD");
+  within(n[0][0][1], n[0][0][0] + n[0][0][1], q(pwd, afterDry, false), "DD");
+  within(n[1][1][1], n[1][1][0] + n[1][1][1], q(pww, afterWet, true), "WW");
+  within(n[0][1][1], n[0][1][0] + n[0][1][1], q(pww, afterWet, false), "DW");
 }
 
 }  // namespace
