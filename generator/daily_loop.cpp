@@ -8,6 +8,7 @@
 #include "generator/fitted_rainfall.h"
 #include "generator/fitted_temperatures.h"
 #include "generator/humidity.h"
+#include "generator/occurrence_order.h"
 #include "generator/precipitation.h"
 #include "generator/shared_precipitation.h"
 #include "generator/solar_geometry.h"
@@ -32,6 +33,7 @@ class DailySimulation {
         dayParameters_(state.station) {
     if (station_.model) fitted_.emplace(*station_.model);
     if (station_.model && station_.model->rainfall) rainfall_.emplace(*station_.model->rainfall, station_);
+    if (station_.model && station_.model->occurrence) occurrence_.emplace(*station_.model->occurrence);
   }
 
   void start() {
@@ -71,6 +73,10 @@ class DailySimulation {
     clock_.dayOfMonth = dayOfMonthOf(d, clock_.month, clock_.leapFree);
     weight_ = interpolationWeightOf(d, last, clock_.leapFree, searchMonth_);
     s_.day = dayParameters_.of(weight_, w_.wetState);
+    const WetState yesterday = w_.wetState;
+    if (occurrence_)
+      s_.day.wetProbability = occurrence_->wetProbability(s_.day.wetProbability, yesterday, w_.dayBeforeWetState,
+                                                          clock_.month);
     if (fitted_ && fitted_->perturbs() && clock_.month != perturbedMonth_) {
       fitted_->startMonth(clock_.month, s_.streams);
       perturbedMonth_ = clock_.month;
@@ -89,6 +95,7 @@ class DailySimulation {
     w_.dayLength = solar.dayLength;
     w_.maxRadiation = solar.maxRadiation;
     sink_.day(clock_, w_);
+    w_.dayBeforeWetState = yesterday;
     nextDay(d);
   }
 
@@ -228,6 +235,7 @@ class DailySimulation {
   InterpolationWeight weight_{1, 12, 0};  // of the day being simulated
   std::optional<FittedTemperatures> fitted_;
   std::optional<FittedRainfall> rainfall_;
+  std::optional<OccurrenceOrderTerm> occurrence_;
   DayParameters fittedDay_;
   int perturbedMonth_ = 0;  // the month the perturbations were last advanced into
 };

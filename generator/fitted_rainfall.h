@@ -14,7 +14,8 @@ struct InterpolationWeight;
 // interpolation of PRCP / (DAYP + 0.01) of its two months, the mean the
 // statistics file gives (without the skewed normal's correction, which makes
 // up for a cut the fitted amounts do not have). Every amount is 0.1 mm at
-// least, so a wet day stays wet. The occurrence is today's chain.
+// least, so a wet day stays wet. The occurrence is the day's wet/dry chain
+// (first order, or the order of the OCCURRENCE entries: occurrence_order.h).
 //
 // Draws from the rain-amount slot only: two uniforms a wet day for the
 // mixed exponential (its component, then its amount), one for the gamma

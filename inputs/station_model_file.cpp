@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 
+#include "inputs/station_occurrence_entries.h"
 #include "inputs/station_rainfall_entries.h"
 #include "records/residual_dependence.h"
 
@@ -19,7 +20,7 @@ constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 // unit diagonal by this much.
 constexpr float kRoundingSlack = 5e-4f;
 
-enum class Group { kTemperatures, kRadiation, kCorrelations, kLowFrequency, kRainfall };
+enum class Group { kTemperatures, kRadiation, kCorrelations, kLowFrequency, kRainfall, kOccurrence };
 const char* groupName(Group g) {
   switch (g) {
     case Group::kTemperatures: return "temperature";
@@ -27,6 +28,7 @@ const char* groupName(Group g) {
     case Group::kCorrelations: return "correlation";
     case Group::kLowFrequency: return "low-frequency";
     case Group::kRainfall: return "rainfall amount";
+    case Group::kOccurrence: return "occurrence";
   }
   return "";
 }
@@ -120,6 +122,7 @@ class Reader {
     for (size_t k = 0; k < 3; ++k)
       if (keyword == kLowFrequencyKeywords[k]) return lowFrequencyDeviations(line, k, values);
     if (keyword == kAmountsKeyword) return amounts(line, values);
+    if (keyword == kOccurrenceKeyword) return occurrence(line, values);
     stop(line, "unknown entry '" + keyword + "'");
   }
 
@@ -246,6 +249,21 @@ class Reader {
                                 formatAmountsEntry(model_.rainfall->seasons[static_cast<size_t>(season)], season));
   }
 
+  void occurrence(long line, std::span<const std::string_view> values) {
+    if (!model_.occurrence) model_.occurrence.emplace();
+    int season = -1;
+    const std::string error = readOccurrenceEntry(values, *model_.occurrence, season);
+    if (season >= 0) {
+      firstTime(line, std::string(kOccurrenceKeyword) + " " + kSeasonNames[season], Group::kOccurrence);
+      model_.occurrence->lines[static_cast<size_t>(season)] = line;
+    }
+    if (!error.empty()) stop(line, error);
+    if (notes_)
+      notes_->entries.push_back(
+          "line " + std::to_string(line) + ": " + kOccurrenceKeyword + " " +
+          formatOccurrenceEntry(model_.occurrence->seasons[static_cast<size_t>(season)], season));
+  }
+
   // A group is given whole or not at all.
   void completeGroups() {
     std::map<Group, std::vector<std::string>> keys;
@@ -255,6 +273,8 @@ class Reader {
     keys[Group::kLowFrequency].push_back(kPersistenceKeyword);
     for (const char* key : kLowFrequencyKeywords) keys[Group::kLowFrequency].push_back(key);
     for (const char* season : kSeasonNames) keys[Group::kRainfall].push_back(std::string(kAmountsKeyword) + " " + season);
+    for (const char* season : kSeasonNames)
+      keys[Group::kOccurrence].push_back(std::string(kOccurrenceKeyword) + " " + season);
     for (const auto& [group, line] : groupLine_)
       for (const std::string& key : keys[group])
         if (!seen_.count(key))

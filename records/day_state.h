@@ -38,6 +38,7 @@ struct DailyWeather {
   float snowWater = 0.0f;
   float surfaceTemperature = 0.0f;
   WetState wetState = WetState::kDry;  // of the latest day: the next day's previous day
+  WetState dayBeforeWetState = WetState::kDry;  // of the day before it, for a chain of higher order
   bool humidityIsDewPoint = false;     // set once measured humidity has been read as a dew point
 };
 

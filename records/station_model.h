@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "records/monthly_values.h"
+#include "records/station_occurrence_model.h"
 #include "records/station_rainfall_model.h"
 
 namespace kova {
@@ -15,6 +16,7 @@ using ResidualMatrix = std::array<std::array<float, 3>, 3>;
 // Meteorological seasons, December to February first, by calendar month.
 inline constexpr int kModelSeasons = 4;
 static_assert(std::tuple_size_v<decltype(StationRainfallModel::seasons)> == kModelSeasons);
+static_assert(std::tuple_size_v<decltype(StationOccurrenceModel::seasons)> == kModelSeasons);
 inline constexpr int seasonOfCalendarMonth(int month) { return (month % 12) / 3; }
 
 // Means and standard deviations of one daily variable on wet and on dry
@@ -59,6 +61,8 @@ struct StationModel {
   std::optional<LowFrequency> lowFrequency;
   // Wet-day amounts by season (station_rainfall_model.h).
   std::optional<StationRainfallModel> rainfall;
+  // The wet/dry chain's order by season (station_occurrence_model.h).
+  std::optional<StationOccurrenceModel> occurrence;
 
   bool hasTemperatures() const { return tmax.has_value(); }
 };

@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "kova: STATS1\\.DAT\\.FIT, line 2: the radiation entries are given in part: RAD-DRY is "
                      "missing \\(a group is given whole or not at all\\)\n"},
+        BadInputCase{"stationModelOccurrenceOutOfRange",
+                     {write("STATS1.DAT.FIT", crlf({"KOVA STATION MODEL 1", "OCCURRENCE DJF HYBRID 9"}))}, 2,
+                     "kova: STATS1\\.DAT\\.FIT, line 2: OCCURRENCE DJF HYBRID: the log odds ratio 9 is outside "
+                     "-5 to 5\n"},
         BadInputCase{"stationModelIsADirectory", {directory("STATS1.DAT.FIT")}, 2,
                      "kova: STATS1\\.DAT\\.FIT: cannot open: Is a directory\n"},
         // Inconsistent correlations are repaired, said once for each run, and the runs are made.

@@ -13,6 +13,7 @@
 #include "tools/stats/ensemble.h"
 #include "tools/stats/fitted_model.h"
 #include "tools/stats/low_frequency_fit.h"
+#include "tools/stats/occurrence_fit.h"
 #include "tools/stats/rainfall_fit.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/option_values.h"
@@ -346,7 +347,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   StatisticsFileOptions statisticsOptions;
   std::string statistics = formatStatisticsFile(observed, *o.name);
   std::string stationModel;
-  std::string rainfallEntries;  // the AMOUNTS entries, after the fitted temperatures'
+  std::string rainfallEntries;  // the AMOUNTS and OCCURRENCE entries, after the fitted temperatures'
   std::optional<StationModelFit> fitted;
   // Under the fitted model the calibration aims at the observations shrunk
   // by their standard errors toward the annual cycle, and stops where every
@@ -372,9 +373,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << " annual harmonics by these errors,\nand treats a residual within its observed standard error as met\n";
     targets = shrunkTargets(observed, errors, kHarmonics);
     const StationRainfallFit rainfall = fitStationRainfall(series);
-    rainfallEntries = formatRainfallEntries(rainfall);
+    const StationOccurrenceFit occurrence = fitStationOccurrence(series);
+    rainfallEntries = formatRainfallEntries(rainfall) + formatOccurrenceEntries(occurrence);
     stationModel += rainfallEntries;
-    out << formatRainfallFitReport(rainfall);
+    out << formatRainfallFitReport(rainfall) << formatOccurrenceFitReport(occurrence);
   }
 
   if (o.calibrate) {
