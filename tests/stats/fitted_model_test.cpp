@@ -252,6 +252,12 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
 // within 1% would give that half back, a ratio near 1 (and above, with the
 // simulation's noise).
 TEST(FittedModel, CalibrationOnOneHalfGeneralisesToTheOther) {
+#if defined(KOVA_SANITIZED_BUILD)
+  // Four calibrations and 8,000 simulated years: half a minute optimised,
+  // many minutes under a sanitizer. The optimised builds (gcc and clang) run
+  // it; the sanitizers see the same code in the other calibration tests.
+  GTEST_SKIP() << "a statistical test of four calibrations, run in the optimised builds";
+#endif
   struct Distance {
     const char* what;
     MonthlyField MonthlySummary::*field;
