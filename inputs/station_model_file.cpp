@@ -6,6 +6,7 @@
 #include <map>
 #include <span>
 
+#include "inputs/model_entry_values.h"
 #include "inputs/station_occurrence_entries.h"
 #include "inputs/station_rainfall_entries.h"
 #include "records/residual_dependence.h"
@@ -13,7 +14,8 @@
 namespace kova {
 namespace {
 
-constexpr const char* kSeasonNames[kModelSeasons] = {"DJF", "MAM", "JJA", "SON"};
+using model_entries::kSeasonNames;
+static_assert(std::size(model_entries::kSeasonNames) == kModelSeasons);
 constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 // Written correlations are rounded: a lag-0 matrix may miss symmetry and its
@@ -63,11 +65,7 @@ constexpr const char* kLowFrequencyKeywords[3] = {"LOWFREQ-TMAX", "LOWFREQ-TMIN"
 
 Group groupOf(Variable v) { return v == Variable::kRadiation ? Group::kRadiation : Group::kTemperatures; }
 
-std::string shown(float x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
-  return text;
-}
+using model_entries::shown;
 
 std::vector<std::string_view> wordsOf(std::string_view line) {
   std::vector<std::string_view> words;

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "inputs/model_entry_values.h"
+
 namespace kova {
 namespace {
 
-constexpr const char* kSeasonNames[4] = {"DJF", "MAM", "JJA", "SON"};
+using model_entries::finiteNumber;
+using model_entries::kSeasonNames;
+using model_entries::shown;
 struct OrderName {
   OccurrenceOrder order;
   const char* name;
@@ -16,19 +20,6 @@ struct OrderName {
 };
 constexpr OrderName kOrders[] = {
     {OccurrenceOrder::kFirst, "FIRST", 0}, {OccurrenceOrder::kHybrid, "HYBRID", 1}, {OccurrenceOrder::kSecond, "SECOND", 2}};
-
-std::optional<float> finiteNumber(std::string_view text) {
-  float x = 0.0f;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(x)) return std::nullopt;
-  return x;
-}
-
-std::string shown(float x) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(x));
-  return text;
-}
 
 }  // namespace
 

@@ -59,12 +59,8 @@ Options parse(const std::vector<std::string>& arguments) {
     else if (a == "--network") o.network = cursor.value(a);
     else if (a == "--figure") o.figure = cursor.value(a);
     else if (a == "--csv") o.csv = cursor.value(a);
-    else if (a == "--units") {
-      const std::string units = cursor.value(a);
-      if (units == "metric") o.units = GhcnUnits::kMetric;
-      else if (units == "tenths") o.units = GhcnUnits::kTenths;
-      else throw UsageError("--units is metric or tenths, not '" + units + "'");
-    } else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
+    else if (a == "--units") o.units = parseGhcnUnits(cursor.value(a));
+    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
   }
   if (positional.size() != 1) throw UsageError("compare-network needs one directory, DIR");

@@ -116,10 +116,7 @@ InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
       o.model = cursor.value(a);
       if (o.model != "generic" && o.model != "fitted") throw UsageError("--model is generic or fitted, not '" + o.model + "'");
     } else if (a == "--units") {
-      const std::string units = cursor.value(a);
-      if (units == "metric") o.units = GhcnUnits::kMetric;
-      else if (units == "tenths") o.units = GhcnUnits::kTenths;
-      else throw UsageError("--units is metric or tenths, not '" + units + "'");
+      o.units = parseGhcnUnits(cursor.value(a));
     } else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
     else positional.push_back(a);
   }

@@ -43,4 +43,10 @@ bool looksLikeOption(const std::string& argument) {
   return !(c == '.' || (c >= '0' && c <= '9'));
 }
 
+GhcnUnits parseGhcnUnits(const std::string& text) {
+  if (text == "metric") return GhcnUnits::kMetric;
+  if (text == "tenths") return GhcnUnits::kTenths;
+  throw UsageError("--units is metric or tenths, not '" + text + "'");
+}
+
 }  // namespace kova::stats

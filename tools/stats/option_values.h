@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "records/realization.h"
+#include "tools/stats/network_series.h"
 
 namespace kova::stats {
 
@@ -36,5 +37,8 @@ StreamFamily parseFamilyOption(const std::string& option, const std::string& tex
 
 // Whether an argument is an option name (starts with '-' and is not a number).
 bool looksLikeOption(const std::string& argument);
+
+// The value of --units, metric or tenths; throws UsageError otherwise.
+GhcnUnits parseGhcnUnits(const std::string& text);
 
 }  // namespace kova::stats
