@@ -1,4 +1,4 @@
-#include "tools/stats/calibration.h"
+#include "tools/stats/simulation/calibration.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 
 #include "support/run_directory.h"
-#include "tools/stats/station_files.h"
-#include "tools/stats/station_simulation.h"
+#include "tools/stats/simulation/station_files.h"
+#include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
 namespace {

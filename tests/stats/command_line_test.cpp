@@ -1,4 +1,4 @@
-#include "tools/stats/command_line.h"
+#include "tools/stats/commands/command_line.h"
 
 #include <gtest/gtest.h>
 

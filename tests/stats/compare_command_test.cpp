@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "support/run_directory.h"
-#include "tools/stats/command_line.h"
+#include "tools/stats/commands/command_line.h"
 #include "stats/stats_process.h"
 #include "stats/tool_run.h"
 

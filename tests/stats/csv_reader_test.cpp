@@ -1,10 +1,10 @@
-#include "tools/stats/csv_reader.h"
+#include "tools/stats/series/csv_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/stats/monthly_summary.h"
-#include "tools/stats/observed_series.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
 namespace {

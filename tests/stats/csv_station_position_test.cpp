@@ -1,4 +1,4 @@
-#include "tools/stats/csv_station_position.h"
+#include "tools/stats/series/csv_station_position.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {

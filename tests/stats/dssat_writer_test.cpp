@@ -1,4 +1,4 @@
-#include "tools/stats/dssat_writer.h"
+#include "tools/stats/series/dssat_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/export_columns.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/analysis/export_columns.h"
+#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/ensemble.h"
+#include "tools/stats/simulation/ensemble.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "support/run_directory.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/daily_output.h"
+#include "tools/stats/commands/command_line.h"
+#include "tools/stats/series/daily_output.h"
 #include "stats/tool_run.h"
 
 namespace kova::stats {

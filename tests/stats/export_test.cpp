@@ -1,4 +1,4 @@
-#include "tools/stats/export.h"
+#include "tools/stats/series/export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 
 #include "support/run_directory.h"
 #include "textio/layout.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/netcdf_writer.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/commands/command_line.h"
+#include "tools/stats/series/netcdf_writer.h"
 #include "stats/seattle_run.h"
 #include "stats/stats_process.h"
 #include "stats/tool_run.h"

@@ -1,11 +1,11 @@
-#include "tools/stats/extremes.h"
+#include "tools/stats/analysis/extremes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "tools/stats/period_totals.h"
-#include "tools/stats/validation.h"
+#include "tools/stats/analysis/period_totals.h"
+#include "tools/stats/analysis/validation.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/fitted_model.h"
+#include "tools/stats/analysis/fitted_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "inputs/station_model_file.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/low_frequency_fit.h"
-#include "tools/stats/station_simulation.h"
+#include "tools/stats/analysis/low_frequency_fit.h"
+#include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
 namespace {

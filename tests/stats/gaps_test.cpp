@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <random>
 
-#include "tools/stats/monthly_summary.h"
-#include "tools/stats/spells.h"
-#include "tools/stats/validation.h"
+#include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/analysis/spells.h"
+#include "tools/stats/analysis/validation.h"
 
 namespace kova::stats {
 namespace {

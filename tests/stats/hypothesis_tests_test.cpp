@@ -1,4 +1,4 @@
-#include "tools/stats/hypothesis_tests.h"
+#include "tools/stats/analysis/hypothesis_tests.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "inputs/station_lists.h"
 #include "inputs/monthly_statistics.h"
 #include "support/run_directory.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/monthly_summary.h"
-#include "tools/stats/observed_series.h"
+#include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/commands/command_line.h"
+#include "tools/stats/series/observed_series.h"
 #include "stats/tool_run.h"
 
 namespace kova::stats {

@@ -1,4 +1,4 @@
-#include "tools/stats/monthly_summary.h"
+#include "tools/stats/analysis/monthly_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
 #include "support/station_files.h"
-#include "tools/stats/network_dependence.h"
-#include "tools/stats/network_run.h"
-#include "tools/stats/network_series.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/analysis/network_dependence.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/series/network_series.h"
+#include "tools/stats/simulation/network_run.h"
 
 namespace kova::stats {
 namespace {

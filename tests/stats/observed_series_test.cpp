@@ -1,12 +1,12 @@
-#include "tools/stats/observed_series.h"
+#include "tools/stats/series/observed_series.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "tools/stats/monthly_summary.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/occurrence_fit.h"
+#include "tools/stats/analysis/occurrence_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "generator/occurrence_order.h"
 #include "support/run_directory.h"
-#include "tools/stats/station_simulation.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/rainfall_fit.h"
+#include "tools/stats/analysis/rainfall_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "generator/fitted_rainfall.h"
-#include "tools/stats/extreme_value.h"
-#include "tools/stats/rainfall_statistics.h"
+#include "tools/stats/analysis/extreme_value.h"
+#include "tools/stats/analysis/rainfall_statistics.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/reference_evapotranspiration.h"
+#include "tools/stats/analysis/reference_evapotranspiration.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/stats/sampling_errors.h"
+#include "tools/stats/analysis/sampling_errors.h"
 
 #include <gtest/gtest.h>
 

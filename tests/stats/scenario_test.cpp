@@ -1,4 +1,4 @@
-#include "tools/stats/scenario.h"
+#include "tools/stats/simulation/scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "support/run_directory.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/daily_output.h"
-#include "tools/stats/observed_series.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/commands/command_line.h"
+#include "tools/stats/series/daily_output.h"
+#include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
 namespace {

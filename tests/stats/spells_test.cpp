@@ -1,4 +1,4 @@
-#include "tools/stats/spells.h"
+#include "tools/stats/analysis/spells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/stats/station_files.h"
+#include "tools/stats/simulation/station_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "support/station_files.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/commands/command_line.h"
 
 namespace kova::stats {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/stats/station_simulation.h"
+#include "tools/stats/simulation/station_simulation.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stats/command_line.h"
+#include "tools/stats/commands/command_line.h"
 
 namespace kova::stats {
 

@@ -1,4 +1,4 @@
-#include "tools/stats/swat_writer.h"
+#include "tools/stats/series/swat_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/export_columns.h"
+#include "tools/stats/analysis/export_columns.h"
 
 namespace kova::stats {
 namespace {

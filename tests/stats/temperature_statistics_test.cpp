@@ -1,13 +1,13 @@
-#include "tools/stats/temperature_statistics.h"
+#include "tools/stats/analysis/temperature_statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "tools/stats/comparison.h"
-#include "tools/stats/fitted_model.h"
-#include "tools/stats/temperature_figure.h"
+#include "tools/stats/analysis/comparison.h"
+#include "tools/stats/analysis/fitted_model.h"
+#include "tools/stats/figures/temperature_figure.h"
 
 namespace kova::stats {
 namespace {

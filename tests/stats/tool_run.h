@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/stats/command_line.h"
+#include "tools/stats/commands/command_line.h"
 
 namespace kova::stats {
 

@@ -1,10 +1,10 @@
-#include "tools/stats/validation.h"
+#include "tools/stats/analysis/validation.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/stats/comparison.h"
-#include "tools/stats/validation_figure.h"
-#include "tools/stats/validation_report.h"
+#include "tools/stats/analysis/comparison.h"
+#include "tools/stats/figures/validation_figure.h"
+#include "tools/stats/figures/validation_report.h"
 
 namespace kova::stats {
 namespace {

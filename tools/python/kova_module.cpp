@@ -21,9 +21,9 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
-#include "tools/stats/command_line.h"
-#include "tools/stats/export.h"
-#include "tools/stats/stats_error.h"
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/commands/command_line.h"
+#include "tools/stats/series/export.h"
 
 namespace py = pybind11;
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/stats/analysis/extreme_value.h"
+#include "tools/stats/series/observed_series.h"
+
+namespace kova::stats {
+
+// The rainfall checks of a generated series against an observed one:
+// wet-day amount quantiles by season, annual maxima of 1-, 3- and 5-day
+// totals with GEV return levels, spell quantiles and the share of 1-day
+// spells by season, and the longest spell of blocks of the observed
+// record's length against the observed longest. Every generated value has a
+// band: the 5 % and 95 % of the same quantity over the generated blocks of
+// the observed record's length (calendar years of the generated series, in
+// order). Where the issue of fitted rainfall sets a target, the row says
+// whether it is met: within `tolerance` of the observed value, or within
+// the observed value's standard error where that is wider.
+struct RainfallRow {
+  std::string quantity, period;
+  std::optional<double> observed, generated;
+  std::optional<double> observedError;             // the observed value's standard error
+  std::optional<double> blockLow, blockHigh;       // 5 % and 95 % of the generated blocks
+  std::optional<double> blockPercentile;           // % of generated blocks below the observed value
+  std::optional<double> tolerance;                 // relative (0.05) or, for shares, absolute points
+  bool absoluteTolerance = false;
+  std::optional<bool> met;
+};
+
+struct ReturnLevelRow {
+  int days = 1;     // of the totals
+  double years = 0;  // the return period
+  std::optional<ReturnLevel> observed, generated;  // 90 % intervals
+  std::optional<bool> met;  // the generated level inside the observed interval (20 years)
+};
+
+struct RainfallComparison {
+  int observedYears = 0, generatedYears = 0, blocks = 0;
+  std::vector<RainfallRow> rows;
+  std::vector<ReturnLevelRow> returnLevels;
+};
+
+RainfallComparison compareRainfall(const ObservedSeries& observed, const ObservedSeries& generated);
+
+// The report's section and its CSV rows (table "rainfall"; a row's band and
+// standard error follow it as rows of their own, the statistic column
+// holding the block percentile).
+std::string formatRainfallReport(const RainfallComparison& comparison);
+std::string formatRainfallCsvRows(const RainfallComparison& comparison);
+
+// The sample quantile at p by linear interpolation between order
+// statistics (Hyndman and Fan's type 7); empty for no values.
+std::optional<double> sampleQuantile(std::vector<double> values, double p);
+// The distribution-free standard error of that quantile: half the spread
+// of the order statistics n p -+ sqrt(n p (1 - p)).
+std::optional<double> quantileStandardError(std::vector<double> values, double p);
+
+// The largest total of `days` consecutive days that end in each complete
+// year (every day of it has a precipitation value).
+std::vector<double> annualMaximumTotals(const ObservedSeries& series, int days);
+
+}  // namespace kova::stats

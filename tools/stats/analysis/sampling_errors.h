@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/series/observed_series.h"
+
+namespace kova::stats {
+
+// What a record's monthly statistics are known to: their standard errors
+// from the spread of the yearly values, and the estimates shrunk by them.
+//
+// A record's days are not independent (a wet week, a warm month), so the
+// errors come from the years: each (year, month) of the record is a block,
+// and a statistic that is a ratio of sums over the blocks (a mean, a
+// proportion) has the ratio estimator's linearized standard error
+//   SE(R)^2 = k / (k - 1) * sum_i (a_i - R b_i)^2 / (sum_i b_i)^2,
+// R = sum a_i / sum b_i over the k blocks. With b_i = 1 it is the standard
+// error of the mean of the yearly values.
+
+// The standard error of sum(a) / sum(b) from the blocks' numerators and
+// denominators; 0 with fewer than two blocks or no denominator.
+double ratioStandardError(const std::vector<double>& numerators, const std::vector<double>& denominators);
+
+// Standard errors of the statistics file's monthly fields as summarizeMonthly
+// takes them from a series (index 0 is January). 0 where the record gives
+// none (a month of fewer than two years).
+struct StatisticErrors {
+  std::array<double, 12> wetDays{}, precipitation{}, pww{};
+  std::array<double, 12> tmx{}, tmn{}, sdmx{}, sdmn{};
+  std::array<int, 12> years{};  // the blocks behind each month
+};
+
+StatisticErrors observedErrors(const ObservedSeries& series);
+
+// The table init prints: each month's observed value and standard error.
+std::string formatObservedErrors(const MonthlySummary& observed, const StatisticErrors& errors);
+
+// Twelve monthly estimates shrunk toward their mean and first `harmonics`
+// annual harmonics by how far their sampling errors explain their scatter
+// around it: month m becomes smooth_m + w_m (x_m - smooth_m), with
+// w_m = tau^2 / (tau^2 + se_m^2) and tau^2 the scatter the errors leave,
+// max(0, sum (x - smooth)^2 / (12 - 2 harmonics - 1) - mean se^2) (the
+// empirical Bayes estimator of Efron and Morris). A long record keeps its
+// months; a short one's noise goes to the smooth cycle.
+std::array<double, 12> shrunkTowardHarmonics(const std::array<double, 12>& values,
+                                              const std::array<double, 12>& errors, int harmonics);
+
+// The calibration's targets under the fitted model: the observed wet-day
+// fractions, PW/W and temperature moments (not the totals), each
+// field's twelve months shrunk as above (PW/D follows from the wet days and
+// PW/W). Months or fields the observations leave blank stay as they are.
+MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErrors& errors, int harmonics);
+
+}  // namespace kova::stats

@@ -1,0 +1,698 @@
+#include "tools/stats/figures/html_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "tools/stats/base/stats_error.h"
+#include "tools/stats/figures/svg_plot.h"
+#include "tools/stats/series/export.h"
+
+namespace kova::stats {
+
+namespace {
+
+constexpr double kPanelWidth = 300.0;
+constexpr double kPanelHeight = 250.0;
+constexpr int kYear = 13;
+// The band: from the 5% to the 95% quantile of the blocks' values, where
+// there are enough blocks for these quantiles to be more than the extremes.
+constexpr double kBandLow = 0.05, kBandHigh = 0.95;
+constexpr size_t kFewestBlocks = 5;
+
+const char* kStyle = R"(body{font-family:"DejaVu Sans",Arial,sans-serif;margin:24px;color:#222;max-width:1320px}
+h1{font-size:22px}h2{font-size:18px;margin-top:32px;border-bottom:1px solid #ccc}
+table{border-collapse:collapse;margin:8px 0 16px;font-size:12px}
+td,th{border:1px solid #ddd;padding:2px 6px;text-align:right}th{background:#f3f3f3}
+td.name,th.name{text-align:left}.met{color:#1a7f37;font-weight:bold}.missed{color:#b42318;font-weight:bold}
+.outside{background:#fde2e1}pre{font-size:11px;background:#fafafa;border:1px solid #eee;padding:8px;overflow-x:auto}
+.figures{display:flex;flex-wrap:wrap}figure{margin:4px}figure svg{display:block;max-width:100%;height:auto}
+p.note{font-size:12px;color:#555})";
+
+std::string html(const std::string& text) { return escapeXml(text); }
+
+std::string svgOpen(double width, double height) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fixed(width, 0) + "\" height=\"" + fixed(height, 0) +
+         "\" viewBox=\"0 0 " + fixed(width, 0) + " " + fixed(height, 0) +
+         "\" font-family=\"DejaVu Sans, Arial, sans-serif\" role=\"img\">\n<rect width=\"100%\" height=\"100%\" "
+         "fill=\"white\"/>\n";
+}
+
+struct Band {
+  std::optional<double> low, high;
+};
+
+// The band of each quantity and period ([quantity][month - 1], [12] the year).
+using Bands = std::vector<std::array<Band, kYear>>;
+
+Bands bandsOf(const std::vector<ComparedQuantity>& quantities, const MonthlySummary& observed,
+              const std::vector<MonthlySummary>& blocks) {
+  std::vector<std::vector<ComparedQuantity>> byBlock;
+  for (const MonthlySummary& b : blocks) byBlock.push_back(compareSummaries(observed, b));
+  Bands bands(quantities.size());
+  for (size_t q = 0; q < quantities.size(); ++q)
+    for (int m = 1; m <= kYear; ++m) {
+      std::vector<double> values;
+      for (const std::vector<ComparedQuantity>& block : byBlock)
+        if (q < block.size() && block[q].label == quantities[q].label)
+          if (std::optional<float> v = block[q].generatedAt(m)) values.push_back(static_cast<double>(*v));
+      if (values.size() < kFewestBlocks) continue;
+      std::sort(values.begin(), values.end());
+      bands[q][static_cast<size_t>(m - 1)] = {quantile(values, kBandLow), quantile(values, kBandHigh)};
+    }
+  return bands;
+}
+
+PlotSeries monthly(const ComparedQuantity& q, bool observed) {
+  PlotSeries s;
+  s.colour = observed ? kObservedColour : kGeneratedColour;
+  s.dashed = !observed;
+  s.filled = observed;
+  for (int m = 1; m <= 12; ++m) {
+    std::optional<float> v = observed ? q.observedAt(m) : q.generatedAt(m);
+    s.points.emplace_back(m, v ? static_cast<double>(*v) : std::numeric_limits<double>::quiet_NaN());
+  }
+  return s;
+}
+
+// One area per run of points that have a band: the upper edge left to
+// right, then the lower edge back.
+std::vector<PlotSeries> areasOf(const std::vector<double>& x, const std::vector<Band>& band) {
+  std::vector<PlotSeries> areas;
+  const size_t n = std::min(x.size(), band.size());
+  for (size_t i = 0; i < n;) {
+    if (!band[i].low) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end + 1 < n && band[end + 1].low) ++end;
+    PlotSeries area;
+    area.colour = kGeneratedColour;
+    area.area = true;
+    for (size_t k = i; k <= end; ++k) area.points.emplace_back(x[k], *band[k].high);
+    for (size_t k = end + 1; k-- > i;) area.points.emplace_back(x[k], *band[k].low);
+    areas.push_back(area);
+    i = end + 1;
+  }
+  return areas;
+}
+
+std::vector<PlotSeries> bandAreas(const std::array<Band, kYear>& band) {
+  std::vector<double> months;
+  for (int m = 1; m <= 12; ++m) months.push_back(m);
+  return areasOf(months, std::vector<Band>(band.begin(), band.begin() + 12));
+}
+
+// The band of the blocks' curves point by point: curves[k][i] is block k's
+// value at point i, NaN where that block has none there.
+std::vector<Band> envelopeOf(size_t points, const std::vector<std::vector<double>>& curves) {
+  std::vector<Band> band(points);
+  for (size_t i = 0; i < points; ++i) {
+    std::vector<double> values;
+    for (const std::vector<double>& c : curves)
+      if (i < c.size() && std::isfinite(c[i])) values.push_back(c[i]);
+    if (values.size() < kFewestBlocks) continue;
+    std::sort(values.begin(), values.end());
+    band[i] = {quantile(values, kBandLow), quantile(values, kBandHigh)};
+  }
+  return band;
+}
+
+std::string monthlyFigure(const ComparedQuantity& q, const std::array<Band, kYear>& band) {
+  double low = 1e300, high = -1e300;
+  auto widen = [&](std::optional<double> v) {
+    if (v && std::isfinite(*v)) {
+      low = std::min(low, *v);
+      high = std::max(high, *v);
+    }
+  };
+  for (int m = 1; m <= 12; ++m) {
+    if (auto v = q.observedAt(m)) widen(static_cast<double>(*v));
+    if (auto v = q.generatedAt(m)) widen(static_cast<double>(*v));
+    widen(band[static_cast<size_t>(m - 1)].low);
+    widen(band[static_cast<size_t>(m - 1)].high);
+  }
+  Panel panel{0.0, 0.0, kPanelWidth, kPanelHeight, q.label, q.description, "", 0.5, 12.5, 0.0, 0.0, {}, {}};
+  static const char kInitials[] = "JFMAMJJASOND";
+  for (int m = 1; m <= 12; ++m) panel.xTicks.emplace_back(static_cast<double>(m), std::string(1, kInitials[m - 1]));
+  if (low <= high) {
+    Axis axis = niceAxis(low, high);
+    panel.yLow = axis.low;
+    panel.yHigh = axis.high;
+    panel.yTicks = ticksOf(axis);
+  }
+  std::vector<PlotSeries> series = bandAreas(band);
+  series.push_back(monthly(q, true));
+  series.push_back(monthly(q, false));
+  std::string svg = svgOpen(kPanelWidth, kPanelHeight);
+  drawPanel(svg, panel, series);
+  return svg + "</svg>\n";
+}
+
+std::string value(std::optional<double> v, int decimals) { return v ? fixed(*v, decimals) : ""; }
+
+std::optional<double> asDouble(std::optional<float> v) {
+  if (!v) return std::nullopt;
+  return static_cast<double>(*v);
+}
+
+std::string monthlyTable(const ComparedQuantity& q, const std::array<Band, kYear>& band) {
+  std::string t = "<table class=\"monthly\"><tr><th class=\"name\">" + html(q.label) + "</th>";
+  for (int m = 1; m <= 12; ++m) t += std::string("<th>") + monthName(m) + "</th>";
+  t += "<th>YR</th></tr>\n";
+  auto row = [&](const char* name, auto&& cell) {
+    t += std::string("<tr><td class=\"name\">") + name + "</td>";
+    for (int m = 1; m <= kYear; ++m) t += cell(m);
+    t += "</tr>\n";
+  };
+  row("observed", [&](int m) {
+    const Band& b = band[static_cast<size_t>(m - 1)];
+    std::optional<float> o = q.observedAt(m);
+    bool outside = o && b.low && (static_cast<double>(*o) < *b.low || static_cast<double>(*o) > *b.high);
+    return std::string(outside ? "<td class=\"outside\">" : "<td>") + value(asDouble(o), q.decimals) + "</td>";
+  });
+  row("generated", [&](int m) { return "<td>" + value(asDouble(q.generatedAt(m)), q.decimals) + "</td>"; });
+  row("blocks 5%", [&](int m) { return "<td>" + value(band[static_cast<size_t>(m - 1)].low, q.decimals) + "</td>"; });
+  row("blocks 95%", [&](int m) { return "<td>" + value(band[static_cast<size_t>(m - 1)].high, q.decimals) + "</td>"; });
+  row("difference", [&](int m) { return "<td>" + value(asDouble(q.differenceAt(m)), q.decimals) + "</td>"; });
+  return t + "</table>\n";
+}
+
+// The validation panels of the page, each its own figure, with the band of
+// the blocks as long as the observed record. They draw what the figure of
+// --svg draws (validation_figure.cpp) plus the band, and take the band into
+// their axes where it stays near the values.
+
+constexpr int kMostDaysPlotted = 60;  // the spell panels' axis ends at the longest spell, or here
+constexpr size_t kMostQuantiles = 500;
+constexpr int kMaximaBandPoints = 41;
+// Below the spell panels' axis (0.01%): a block without spells that long.
+constexpr double kNoSpellsLog = -3.0;
+
+std::string figureOf(const Panel& panel, const std::vector<PlotSeries>& series) {
+  std::string svg = svgOpen(panel.width, panel.height);
+  drawPanel(svg, panel, series);
+  return svg + "</svg>\n";
+}
+
+// log10 of the percent of spells at least L days long (Kaplan-Meier), L = 1
+// .. as far as any spell reaches (and the axis goes).
+PlotSeries exceedance(const SpellDistribution& lengths, int lastDay, bool observed) {
+  PlotSeries s;
+  s.colour = observed ? kObservedColour : kGeneratedColour;
+  s.dashed = !observed;
+  s.filled = observed;
+  s.markerRadius = 2.0;
+  if (lengths.spells == 0) return s;
+  for (int length = 1; length <= lastDay; ++length) {
+    const double atLeast = lengths.atLeast(length);
+    if (atLeast <= 0.0) break;
+    s.points.emplace_back(static_cast<double>(length), std::log10(100.0 * atLeast));
+  }
+  return s;
+}
+
+// The band of the blocks' exceedance curves, taken in percent and shown on
+// the log scale; where the 95% block has no spell that long the band ends.
+std::string spellFigure(const ValidationResults& r, const std::vector<ValidationResults>& blocks, bool wet) {
+  const SpellComparison& c = r.spells[wet ? 1 : 0][kWholeYear];
+  const int longest = std::min(std::max({c.observed.longest, c.generated.longest, 5}), kMostDaysPlotted);
+  Axis days = niceAxis(0.0, static_cast<double>(longest));
+  Panel panel{0.0, 0.0, kPanelWidth, kPanelHeight, wet ? "Wet spells" : "Dry spells",
+              "percent of spells lasting at least L days", "L, days", 0.0, days.high, -2.0, 2.0, ticksOf(days),
+              {{-2.0, "0.01"}, {-1.0, "0.1"}, {0.0, "1"}, {1.0, "10"}, {2.0, "100"}}};
+  std::vector<double> x;
+  for (int length = 1; length <= longest; ++length) x.push_back(length);
+  std::vector<std::vector<double>> curves;
+  for (const ValidationResults& b : blocks) {
+    const SpellDistribution& d = b.spells[wet ? 1 : 0][kWholeYear].generatedLengths;
+    if (d.spells == 0) continue;
+    std::vector<double> curve;
+    for (int length = 1; length <= longest; ++length) curve.push_back(100.0 * d.atLeast(length));
+    curves.push_back(curve);
+  }
+  std::vector<Band> band = envelopeOf(x.size(), curves);
+  for (Band& b : band) {
+    if (!b.high || *b.high <= 0.0) {
+      b = {};
+      continue;
+    }
+    b.high = std::log10(*b.high);
+    b.low = *b.low > 0.0 ? std::log10(*b.low) : kNoSpellsLog;
+  }
+  std::vector<PlotSeries> series = areasOf(x, band);
+  series.push_back(exceedance(c.observedLengths, longest, true));
+  series.push_back(exceedance(c.generatedLengths, longest, false));
+  return figureOf(panel, series);
+}
+
+// Points at Gringorten positions on the Gumbel reduced variate, and the
+// fitted line across the axis.
+void maximaSeries(std::vector<PlotSeries>& series, const AnnualMaxima& m, double uLow, double uHigh, bool observed) {
+  std::vector<double> sorted = m.maxima;
+  std::sort(sorted.rbegin(), sorted.rend());
+  std::vector<double> periods = gringortenReturnPeriods(static_cast<long>(sorted.size()));
+  PlotSeries points;
+  points.colour = observed ? kObservedColour : kGeneratedColour;
+  points.filled = observed;
+  points.line = false;
+  points.markerRadius = 2.5;
+  for (size_t i = 0; i < sorted.size(); ++i) points.points.emplace_back(gumbelReducedVariate(periods[i]), sorted[i]);
+  series.push_back(points);
+  if (m.fit) {
+    PlotSeries line;
+    line.colour = points.colour;
+    line.dashed = !observed;
+    line.markers = false;
+    line.points = {{uLow, m.fit->location + m.fit->scale * uLow}, {uHigh, m.fit->location + m.fit->scale * uHigh}};
+    series.push_back(line);
+  }
+}
+
+// The return-period axis: 1.25 to 200 years, widened to take the smallest
+// and the largest maximum of either series.
+std::pair<double, double> returnPeriodAxis(const ValidationResults& r) {
+  double uLow = gumbelReducedVariate(1.25), uHigh = gumbelReducedVariate(200.0);
+  for (const AnnualMaxima* m : {&r.observedMaxima, &r.generatedMaxima}) {
+    if (m->maxima.empty()) continue;
+    const std::vector<double> periods = gringortenReturnPeriods(static_cast<long>(m->maxima.size()));
+    const double largest = gumbelReducedVariate(periods.front()), smallest = gumbelReducedVariate(periods.back());
+    const double margin = 0.05 * (largest - smallest) + 0.1;
+    uHigh = std::max(uHigh, largest + margin);
+    uLow = std::min(uLow, smallest - margin);
+  }
+  return {uLow, uHigh};
+}
+
+// The band of the Gumbel lines fitted to each block's annual maxima: where
+// the fitted line of a record as long as the observed one may lie. The
+// axis stays that of the points and the two whole-series lines; the band
+// is cut at the frame where it runs beyond.
+std::string maximaFigure(const ValidationResults& r, const std::vector<ValidationResults>& blocks) {
+  const auto [uLow, uHigh] = returnPeriodAxis(r);
+  std::vector<PlotSeries> series;
+  maximaSeries(series, r.observedMaxima, uLow, uHigh, true);
+  maximaSeries(series, r.generatedMaxima, uLow, uHigh, false);
+  double low = 1e300, high = -1e300;
+  for (const PlotSeries& s : series)
+    for (const auto& [u, v] : s.points) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  Panel panel{0.0, 0.0, kPanelWidth, kPanelHeight, "Annual maxima", "daily precipitation, mm; Gumbel fits as lines",
+              "return period, years", uLow, uHigh, 0.0, 0.0, {}, {}};
+  for (double t : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0})
+    if (gumbelReducedVariate(t) <= uHigh) panel.xTicks.emplace_back(gumbelReducedVariate(t), fixed(t, 0));
+  if (low <= high) {
+    Axis axis = niceAxis(std::max(0.0, low), high);
+    panel.yLow = axis.low;
+    panel.yHigh = axis.high;
+    panel.yTicks = ticksOf(axis);
+  }
+  // The fitted lines run past the points; keep them to the axis.
+  for (PlotSeries& s : series)
+    if (!s.markers && s.points.size() == 2) {
+      double& u0 = s.points[0].first;
+      double& x0 = s.points[0].second;
+      double& u1 = s.points[1].first;
+      double& x1 = s.points[1].second;
+      auto clampEnd = [&](double& u, double& v) {
+        const double slope = (x1 - x0) / (u1 - u0);
+        if (v < panel.yLow && slope > 0.0) {
+          u += (panel.yLow - v) / slope;
+          v = panel.yLow;
+        } else if (v > panel.yHigh && slope > 0.0) {
+          u -= (v - panel.yHigh) / slope;
+          v = panel.yHigh;
+        }
+      };
+      clampEnd(u0, x0);
+      clampEnd(u1, x1);
+    }
+  std::vector<double> u;
+  for (int i = 0; i < kMaximaBandPoints; ++i)
+    u.push_back(uLow + (uHigh - uLow) * static_cast<double>(i) / static_cast<double>(kMaximaBandPoints - 1));
+  std::vector<std::vector<double>> curves;
+  for (const ValidationResults& b : blocks) {
+    const std::optional<GumbelFit>& fit = b.generatedMaxima.fit;
+    if (!fit) continue;
+    std::vector<double> curve;
+    for (double v : u) curve.push_back(fit->location + fit->scale * v);
+    curves.push_back(curve);
+  }
+  std::vector<PlotSeries> withBand = areasOf(u, envelopeOf(u.size(), curves));
+  withBand.insert(withBand.end(), series.begin(), series.end());
+  return figureOf(panel, withBand);
+}
+
+// The band of the blocks' quantiles of wet-day amounts at each observed
+// quantile: the quantile-quantile curve a record as long as the observed
+// one draws by chance.
+std::string quantileFigure(const ValidationResults& r, const std::vector<ValidationResults>& blocks) {
+  const std::vector<double>& a = r.observedWetAmounts;
+  const std::vector<double>& b = r.generatedWetAmounts;
+  Panel panel{0.0, 0.0, kPanelWidth, kPanelHeight, "Wet-day amounts", "quantiles: generated against observed, mm",
+              "observed, mm", 0.0, 0.0, 0.0, 0.0, {}, {}};
+  std::vector<PlotSeries> series;
+  if (!a.empty() && !b.empty()) {
+    const size_t n = std::min(a.size(), kMostQuantiles);
+    std::vector<double> levels, x;
+    for (size_t i = 0; i < n; ++i) {
+      levels.push_back((static_cast<double>(i) + 0.5) / static_cast<double>(n));
+      x.push_back(quantile(a, levels.back()));
+    }
+    std::vector<std::vector<double>> curves;
+    for (const ValidationResults& block : blocks) {
+      const std::vector<double>& amounts = block.generatedWetAmounts;
+      if (amounts.empty()) continue;
+      std::vector<double> curve;
+      for (double q : levels) curve.push_back(quantile(amounts, q));
+      curves.push_back(curve);
+    }
+    const std::vector<Band> band = envelopeOf(n, curves);
+    PlotSeries points;
+    points.colour = kGeneratedColour;
+    points.line = false;
+    points.filled = false;
+    points.markerRadius = 2.0;
+    double high = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+      const double y = quantile(b, levels[i]);
+      points.points.emplace_back(x[i], y);
+      high = std::max({high, x[i], y});
+      if (band[i].high) high = std::max(high, *band[i].high);
+    }
+    Axis axis = niceAxis(0.0, high);
+    panel.xLow = panel.yLow = axis.low;
+    panel.xHigh = panel.yHigh = axis.high;
+    panel.xTicks = panel.yTicks = ticksOf(axis);
+    series = areasOf(x, band);
+    PlotSeries diagonal;
+    diagonal.colour = "#999999";
+    diagonal.dashed = true;
+    diagonal.markers = false;
+    diagonal.points = {{axis.low, axis.low}, {axis.high, axis.high}};
+    series.push_back(diagonal);
+    series.push_back(points);
+  }
+  return figureOf(panel, series);
+}
+
+// Each block of the generated series checked against the observed record,
+// as the whole series is; a block that cannot be is left out of the bands.
+std::vector<ValidationResults> validateBlocks(const ObservedSeries& observed, const std::vector<ObservedSeries>& blocks) {
+  std::vector<ValidationResults> results;
+  for (const ObservedSeries& b : blocks) {
+    try {
+      results.push_back(validateSeries(observed, b));
+    } catch (const StatsError&) {
+    }
+  }
+  return results;
+}
+
+// What the .OUT beside a generated .DLY (same name) says about the run that
+// wrote both: its first page header (program, date and time of the run,
+// the three title lines), the input files its headers name, and the
+// realization when one was made. Empty when there is no such file.
+std::vector<std::string> runOfDailyFile(const std::string& dailyPath) {
+  const size_t dot = dailyPath.find_last_of('.');
+  const size_t slash = dailyPath.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string stem = dailyPath.substr(0, dot), extension = dailyPath.substr(dot);
+  std::ifstream in(stem + (extension == ".dly" ? ".out" : ".OUT"), std::ios::binary);
+  if (!in) return {};
+  // Without the record's padding and the runs of blanks of its columns.
+  auto trimmed = [](const std::string& line) {
+    std::string t;
+    for (char c : line) {
+      if (c == '\r') continue;
+      if (c == ' ' && (t.empty() || t.back() == ' ')) continue;
+      t += c;
+    }
+    if (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  // The seed report comes after the statistics tables of the first page;
+  // a line longer than any kova writes is cut, so that a file that is no
+  // .OUT cannot make this read much.
+  constexpr int kLinesRead = 400;
+  constexpr size_t kLongestLine = 400;
+  std::vector<std::string> raw;
+  for (int n = 0; n < kLinesRead && in; ++n) {
+    std::string line;
+    for (int c = in.get(); c != std::char_traits<char>::eof() && c != '\n'; c = in.get())
+      if (line.size() < kLongestLine) line += static_cast<char>(c);
+    raw.push_back(line);
+  }
+  std::vector<std::string> lines;
+  if (raw.size() < 6 || trimmed(raw[1]).rfind("KOVA ", 0) != 0) return {};
+  lines.push_back(trimmed(raw[1]));
+  for (size_t i = 3; i < 6; ++i)
+    if (!trimmed(raw[i]).empty()) lines.push_back(trimmed(raw[i]));
+  // The input files: the lines after each page header's titles, five
+  // blanks in, one name each.
+  std::vector<std::string> files;
+  for (size_t header = 1; header + 5 < raw.size(); ++header) {
+    if (raw[header].rfind("    KOVA ", 0) != 0) continue;
+    for (size_t i = header + 5; i < raw.size(); ++i) {
+      const std::string name = trimmed(raw[i]);
+      if (raw[i].rfind("     ", 0) != 0 || raw[i].size() < 6 || raw[i][5] == ' ' || name.empty() ||
+          name.find(' ') != std::string::npos)
+        break;
+      if (std::find(files.begin(), files.end(), name) == files.end()) files.push_back(name);
+    }
+  }
+  if (!files.empty()) {
+    std::string joined = "inputs:";
+    for (const std::string& f : files) joined += " " + f;
+    lines.push_back(joined);
+  }
+  std::string realization = "no realization: the default streams";
+  for (const std::string& r : raw)
+    if (r.find("OF REALIZATION") != std::string::npos) {
+      const std::string t = trimmed(r);
+      realization = t.substr(t.find_first_not_of('-'));
+      break;
+    }
+  lines.push_back(realization);
+  return lines;
+}
+
+std::string quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                      "0123456789-_./=:,+") == std::string::npos)
+    return argument;
+  std::string q = "'";
+  for (char c : argument) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string outputBeside(const std::string& dailyPath) {
+  const size_t dot = dailyPath.find_last_of('.');
+  return dailyPath.substr(0, dot) + (dailyPath.substr(dot) == ".dly" ? ".out" : ".OUT");
+}
+
+// The kova command that makes such a run: kova writes its outputs in its
+// working directory, the one of the files.
+std::string runCommand(const std::string& dailyPath, const std::string& realizationLine) {
+  const size_t slash = dailyPath.find_last_of('/');
+  const std::string directory =
+      slash == std::string::npos ? std::string(".") : dailyPath.substr(0, slash == 0 ? 1 : slash);
+  std::string command = "kova -C " + quoted(directory);
+  const std::string mark = "OF REALIZATION ";
+  const size_t at = realizationLine.find(mark);
+  if (at != std::string::npos) {
+    const std::string rest = realizationLine.substr(at + mark.size());
+    const std::string number = rest.substr(0, rest.find(' '));
+    command += " --realization " + number;
+    if (rest.find("(PCG32)") != std::string::npos) command += " --streams PCG32";
+    command += "    # or a run record naming realization " + number;
+  }
+  return command;
+}
+
+std::string validationNote(size_t blocks) {
+  if (blocks < kFewestBlocks)
+    return "No bands on these panels: fewer than " + std::to_string(kFewestBlocks) +
+           " blocks of the generated series as long as the observed record.";
+  return "Shaded: 5% to 95%, point by point, of the curves of the same " + std::to_string(blocks) +
+         " blocks: the share of spells at least L days long, the Gumbel line fitted to each block's annual maxima "
+         "(cut at the frame where it runs beyond), and each block's wet-day quantiles at the observed quantiles.";
+}
+
+std::string stationSection(const ObservedSeries& generated) {
+  try {
+    ExportStation s = scanExportStation(generated.source);  // the position only
+    return "<table><tr><th class=\"name\">run</th><td class=\"name\">" + html(s.name) +
+           "</td></tr><tr><th class=\"name\">latitude</th><td class=\"name\">" + fixed(static_cast<double>(s.latitude), 2) +
+           "</td></tr><tr><th class=\"name\">longitude</th><td class=\"name\">" + fixed(static_cast<double>(s.longitude), 2) +
+           "</td></tr><tr><th class=\"name\">elevation</th><td class=\"name\">" + fixed(static_cast<double>(s.elevation), 1) +
+           " m</td></tr><tr><th class=\"name\">from</th><td class=\"name\">" + html(s.positionSource) +
+           "</td></tr></table>\n";
+  } catch (const StatsError&) {
+    return "<p class=\"note\">The generated series is not a kova daily file with a station.</p>\n";
+  }
+}
+
+
+}  // namespace
+
+std::vector<ObservedSeries> cutIntoBlocks(const ObservedSeries& series, size_t days) {
+  std::vector<ObservedSeries> blocks;
+  if (days == 0) return blocks;
+  for (size_t start = 0; start + days <= series.days.size(); start += days) {
+    ObservedSeries block;
+    block.source = series.source;
+    block.hasRadiation = series.hasRadiation;
+    block.hasHumidity = series.hasHumidity;
+    block.hasDewPoint = series.hasDewPoint;
+    block.hasWindDirection = series.hasWindDirection;
+    block.days.assign(series.days.begin() + static_cast<std::ptrdiff_t>(start),
+                      series.days.begin() + static_cast<std::ptrdiff_t>(start + days));
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+std::vector<MonthlySummary> summarizeBlocks(const ObservedSeries& series, size_t days, const SummaryOptions& options) {
+  std::vector<MonthlySummary> blocks;
+  for (const ObservedSeries& block : cutIntoBlocks(series, days)) blocks.push_back(summarizeMonthly(block, options));
+  return blocks;
+}
+
+std::vector<CalibrationTarget> calibrationTargets(const std::vector<ComparedQuantity>& quantities,
+                                                  const ValidationResults& validation) {
+  auto find = [&](const char* label) -> const ComparedQuantity* {
+    for (const ComparedQuantity& q : quantities)
+      if (q.label == label) return &q;
+    return nullptr;
+  };
+  auto relative = [](double o, double g) { return o > 0.0 ? 100.0 * (g - o) / o : 0.0; };
+  std::vector<CalibrationTarget> targets;
+  auto add = [&](std::string what, std::optional<double> v, double limit, const char* unit) {
+    CalibrationTarget t{std::move(what), v.value_or(0.0), limit, unit, false, v.has_value()};
+    t.met = t.available && std::fabs(t.value) <= limit;
+    targets.push_back(t);
+  };
+  for (const char* label : {"DAYP", "PRCP"}) {
+    const ComparedQuantity* q = find(label);
+    std::optional<double> annual;
+    if (q && q->observedAt(kYear) && q->generatedAt(kYear))
+      annual = relative(static_cast<double>(*q->observedAt(kYear)), static_cast<double>(*q->generatedAt(kYear)));
+    add(std::string(label == std::string("DAYP") ? "annual wet days" : "annual precipitation"), annual, 3.0, "%");
+  }
+  for (const char* label : {"DAYP", "PRCP"}) {
+    const ComparedQuantity* q = find(label);
+    std::optional<double> worst;
+    int worstMonth = 0;
+    for (int m = 1; q && m <= 12; ++m)
+      if (q->observedAt(m) && q->generatedAt(m)) {
+        double r = relative(static_cast<double>(*q->observedAt(m)), static_cast<double>(*q->generatedAt(m)));
+        if (!worst || std::fabs(r) > std::fabs(*worst)) worst = r, worstMonth = m;
+      }
+    add(std::string(label == std::string("DAYP") ? "wet days" : "precipitation") + ", worst month" +
+            (worstMonth ? std::string(" (") + monthName(worstMonth) + ")" : ""),
+        worst, 8.0, "%");
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    const SpellComparison& c = validation.spells[static_cast<size_t>(kind)][kPeriods - 1];
+    std::optional<double> r;
+    if (c.observed.count > 0 && c.generated.count > 0) r = relative(c.observed.mean, c.generated.mean);
+    add(kind == 0 ? "mean dry spell, whole series" : "mean wet spell, whole series", r, 10.0, "%");
+  }
+  std::optional<double> worst;
+  std::string at;
+  for (const char* label : {"TMX", "TMN"})
+    if (const ComparedQuantity* q = find(label))
+      for (int m = 1; m <= 12; ++m)
+        if (std::optional<float> d = q->differenceAt(m))
+          if (!worst || std::fabs(static_cast<double>(*d)) > std::fabs(*worst)) {
+            worst = static_cast<double>(*d);
+            at = std::string(label) + " " + monthName(m);
+          }
+  add("monthly mean temperature, worst" + (at.empty() ? std::string() : " (" + at + ")"), worst, 1.0, " C");
+  return targets;
+}
+
+std::string formatHtmlReport(const HtmlReportInput& in) {
+  const MonthlySummary observed = summarizeMonthly(in.observed, in.summary);
+  const size_t blockDays = in.observed.days.size();
+  const std::vector<ObservedSeries> blockSeries = cutIntoBlocks(in.generated, blockDays);
+  std::vector<MonthlySummary> blocks;
+  for (const ObservedSeries& block : blockSeries) blocks.push_back(summarizeMonthly(block, in.summary));
+  const Bands bands = bandsOf(in.quantities, observed, blocks);
+  const std::vector<ValidationResults> blockChecks =
+      blocks.size() >= kFewestBlocks ? validateBlocks(in.observed, blockSeries) : std::vector<ValidationResults>{};
+  const std::string bandNote =
+      blocks.size() >= kFewestBlocks
+          ? "Shaded: 5% to 95% of the values of " + std::to_string(blocks.size()) +
+                " consecutive blocks of the generated series, each as long as the observed record (" +
+                std::to_string(blockDays) +
+                " days): how far a record of that length may stray by chance alone. An observed value outside "
+                "it (marked in the tables) is more than the sampling error of the observed record."
+          : "No band: the generated series holds " + std::to_string(blocks.size()) + " blocks of " +
+                std::to_string(blockDays) + " days (the observed record's length), fewer than " +
+                std::to_string(kFewestBlocks) + ".";
+
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  page += html("kova-stats compare: " + in.generatedName) + "</title>\n<style>\n" + kStyle + "\n</style>\n</head>\n<body>\n";
+  page += "<h1>Observed against generated</h1>\n";
+  page += "<h2 id=\"series\">Station and series</h2>\n";
+  page += stationSection(in.generated);
+  page += "<table><tr><th class=\"name\">observed</th><td class=\"name\">" + html(in.observedName) +
+          "</td></tr><tr><th class=\"name\">generated</th><td class=\"name\">" + html(in.generatedName) +
+          "</td></tr></table>\n";
+
+  page += "<h2 id=\"targets\">Calibration targets</h2>\n<table><tr><th class=\"name\">target</th><th>difference</th>"
+          "<th>limit</th><th class=\"name\">result</th></tr>\n";
+  int missed = 0;
+  for (const CalibrationTarget& t : calibrationTargets(in.quantities, in.validation)) {
+    if (!t.met) ++missed;
+    page += "<tr><td class=\"name\">" + html(t.what) + "</td><td>" +
+            (t.available ? (t.value >= 0.0 ? "+" : "") + fixed(t.value, 2) + t.unit : std::string("no value")) +
+            "</td><td>" + fixed(t.limit, 0) + t.unit + "</td><td class=\"name " + (t.met ? "met\">met" : "missed\">not met") +
+            "</td></tr>\n";
+  }
+  page += "</table>\n<p class=\"note\">" +
+          (missed == 0 ? std::string("All targets met.") : std::to_string(missed) + " not met.") +
+          " Differences are generated against observed, relative for wet days, precipitation and spells.</p>\n";
+
+  page += "<h2 id=\"figures\">Figures</h2>\n<p class=\"note\">Observed: solid black; generated: dashed orange. " +
+          html(bandNote) + "</p>\n<div class=\"figures\">\n";
+  for (size_t q = 0; q < in.quantities.size(); ++q)
+    page += "<figure class=\"figure\">" + monthlyFigure(in.quantities[q], bands[q]) + "</figure>\n";
+  page += "</div>\n<div class=\"figures\">\n";
+  for (const std::string& figure :
+       {spellFigure(in.validation, blockChecks, true), spellFigure(in.validation, blockChecks, false),
+        maximaFigure(in.validation, blockChecks), quantileFigure(in.validation, blockChecks)})
+    page += "<figure class=\"figure\">" + figure + "</figure>\n";
+  page += "</div>\n<p class=\"note\">" + html(validationNote(blockChecks.size())) + "</p>\n";
+
+  page += "<h2 id=\"monthly\">Monthly statistics</h2>\n";
+  for (size_t q = 0; q < in.quantities.size(); ++q)
+    page += "<p class=\"note\">" + html(in.quantities[q].description) + "</p>\n" +
+            monthlyTable(in.quantities[q], bands[q]);
+
+  page += "<h2 id=\"report\">The text report</h2>\n<pre>" + html(in.textReport) + "</pre>\n";
+  page += "<h2 id=\"commands\">Commands</h2>\n<pre>";
+  const std::vector<std::string> run = runOfDailyFile(in.generated.source);
+  if (!run.empty()) {
+    page += html("# the generated series, as " + outputBeside(in.generated.source) + " says:") + "\n";
+    for (const std::string& line : run) page += html("#   " + line) + "\n";
+    page += html(runCommand(in.generated.source, run.back())) + "\n";
+  }
+  for (const std::string& c : in.commands) page += html(c) + "\n";
+  page += "</pre>\n</body>\n</html>\n";
+  return page;
+}
+
+std::string shellCommand(const std::vector<std::string>& words) {
+  std::string line;
+  for (const std::string& w : words) line += (line.empty() ? "" : " ") + quoted(w);
+  return line;
+}
+
+}  // namespace kova::stats

@@ -1,5 +1,0 @@
-#include "tools/stats/command_line.h"
-
-int main(int argc, char** argv) {
-  return kova::stats::runStatsProgram(std::vector<std::string>(argv + 1, argv + argc));
-}

@@ -1,0 +1,150 @@
+#include "tools/stats/series/daily_output.h"
+
+#include "textio/layout.h"
+#include "tools/stats/base/stats_error.h"
+
+namespace kova::stats {
+
+namespace {
+
+constexpr size_t kPlainLength = 50;
+constexpr size_t kFirstValueColumn = 15;  // 1-based
+constexpr size_t kValueWidth = 6;
+
+std::string columns(const std::string& line, size_t first, size_t width) {
+  return first - 1 < line.size() ? line.substr(first - 1, width) : std::string();
+}
+
+bool asterisks(const std::string& field) { return field.find('*') != std::string::npos; }
+
+std::string withoutBlanks(const std::string& field) {
+  std::string s;
+  for (char c : field)
+    if (c != ' ') s += c;
+  return s;
+}
+
+std::optional<float> trailerNumber(const std::string& line, size_t first, size_t width) {
+  std::string f = columns(line, first, width);
+  float v = 0.0f;
+  if (asterisks(f) || !parseRealField(f, 2, v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+DailyRecordReader::DailyRecordReader(const std::string& path) : lines_(path) {}
+
+DailyRecordReader::DailyRecordReader(std::string source, const std::vector<std::string>& lines)
+    : lines_(std::move(source), lines) {}
+
+bool DailyRecordReader::next(DailyRecord& out) {
+  const std::string& source = lines_.source();
+  std::string& line = line_;
+  for (;;) {
+    if (!lines_.next(line)) {
+      if (!previous_) throw inputError(source, 1, "no daily record");
+      return false;  // a blank last line is allowed
+    }
+    const int number = lines_.lineNumber();
+    if (blankLine_ > 0) throw inputError(source, blankLine_, "blank record");
+    if (line.find_first_not_of(' ') == std::string::npos) {
+      blankLine_ = number;
+      continue;
+    }
+    if (line.size() < kPlainLength)
+      throw inputError(source, number,
+                       "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
+    Date d;
+    bool yearFollows = false;
+    int* parts[3] = {&d.year, &d.month, &d.day};
+    const char* names[3] = {"year", "month", "day"};
+    for (size_t k = 0; k < 3; ++k) {
+      std::string f = columns(line, 3 + 4 * k, 4);
+      std::int32_t v = 0;
+      // A year past 9999 is written as asterisks: it follows on from the
+      // record before (the month and day come first in this loop's order,
+      // so the year is settled after them, below).
+      if (k == 0 && asterisks(f) && previous_) {
+        yearFollows = true;
+        continue;
+      }
+      if (!parseIntegerField(f, v))
+        throw inputError(source, number, std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
+                                             std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
+      *parts[k] = v;
+    }
+    if (yearFollows) {
+      const Date& before = *previous_;
+      d.year = before.year + ((d.month > before.month || (d.month == before.month && d.day > before.day)) ? 0 : 1);
+    }
+    if (!isCalendarDate(d))
+      throw inputError(source, number, "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +
+                                           std::to_string(d.day) + " is not a calendar date");
+    if (previous_ && !(*previous_ < d))
+      throw inputError(source, number,
+                       "date " + isoDate(d) + " does not follow " + isoDate(*previous_) +
+                           " (one run per file: a second run with the same name continues the same file)");
+    previous_ = d;
+    out.date = d;
+    for (size_t c = 0; c < kDailyColumns; ++c) {
+      const size_t first = kFirstValueColumn + c * kValueWidth;
+      std::string f = columns(line, first, kValueWidth);
+      if (asterisks(f)) {
+        out.values[c].reset();
+        out.text[c].clear();
+        continue;
+      }
+      float v = 0.0f;
+      if (!parseRealField(f, 0, v))
+        throw inputError(source, number, "columns " + std::to_string(first) + "-" +
+                                             std::to_string(first + kValueWidth - 1) + " are not a number: '" + f +
+                                             "'");
+      out.values[c] = v;
+      out.text[c] = withoutBlanks(f);
+    }
+    out.trailer.reset();
+    if (line.size() > kPlainLength && columns(line, 102, 4) == "LAT=") {
+      DailyTrailer t;
+      std::string name = columns(line, 80, 20);
+      size_t a = name.find_first_not_of(' ');
+      t.runName = a == std::string::npos ? "" : name.substr(a, name.find_last_not_of(' ') - a + 1);
+      t.latitude = trailerNumber(line, 106, 7);
+      t.longitude = trailerNumber(line, 120, 7);
+      t.elevation = trailerNumber(line, 134, 7);
+      out.trailer = t;
+    }
+    return true;
+  }
+}
+
+namespace {
+
+DailyOutput readAll(DailyRecordReader& reader) {
+  DailyOutput out;
+  out.source = reader.source();
+  DailyRecord r;
+  while (reader.next(r)) {
+    out.dates.push_back(r.date);
+    for (size_t c = 0; c < kDailyColumns; ++c) {
+      out.values[c].push_back(r.values[c]);
+      out.text[c].push_back(r.text[c]);
+    }
+    if (r.trailer) out.trailer = r.trailer;
+  }
+  return out;
+}
+
+}  // namespace
+
+DailyOutput readDailyOutput(const std::string& path) {
+  DailyRecordReader reader(path);
+  return readAll(reader);
+}
+
+DailyOutput parseDailyOutput(const std::string& source, const std::vector<std::string>& lines) {
+  DailyRecordReader reader(source, lines);
+  return readAll(reader);
+}
+
+}  // namespace kova::stats

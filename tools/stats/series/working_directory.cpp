@@ -1,0 +1,111 @@
+#include "tools/stats/series/working_directory.h"
+
+#include <filesystem>
+
+#include "inputs/run_record.h"
+#include "textio/list_reader.h"
+#include "textio/text_file.h"
+#include "tools/stats/base/input_lines.h"
+#include "tools/stats/base/stats_error.h"
+
+namespace kova::stats {
+
+namespace {
+
+std::string trimmedField(std::string s) {
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::string path(const std::string& directory, const std::string& name) {
+  return (std::filesystem::path(directory) / name).string();
+}
+
+// kova opens a missing input file as an empty one; here it is an error.
+void requireFile(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw StatsError(file + ": no such file");
+}
+
+}  // namespace
+
+void checkListName(const std::string& name, const std::string& what) {
+  if (name.empty() || name.size() > kFileNameLength || name.find_first_of(" ,/'\"") != std::string::npos)
+    throw StatsError(what + " '" + name + "' cannot stand in a kova list: at most 20 characters, without blanks, commas, slashes or quotes");
+}
+
+std::string formatFileList(const ListNames& n) {
+  return "SITELIST  " + n.site + "\r\nSTATLIST  " + n.statistics + "\r\nWINDLIST  " + n.wind + "\r\n";
+}
+
+ListNames readFileList(const std::string& directory) {
+  const std::string file = path(directory, "KOVAFILE.DAT");
+  std::vector<std::string> lines = readInputLines(file);
+  if (lines.size() < 3) throw inputError(file, static_cast<int>(lines.size()) + 1, "the file ends before its third record");
+  auto name = [&](size_t i) {
+    std::string field = lines[i].size() > 10 ? lines[i].substr(10, 20) : std::string();
+    std::string n = trimmedField(field);
+    if (n.empty()) throw inputError(file, static_cast<int>(i) + 1, "no file name in columns 11-30");
+    return n;
+  };
+  return {name(0), name(1), name(2)};
+}
+
+std::string formatStationList(const std::vector<ListEntry>& entries) {
+  std::string out;
+  for (const ListEntry& e : entries) out += std::to_string(e.number) + " " + e.fileName + "\r\n";
+  return out;
+}
+
+std::vector<ListEntry> readStationList(const std::string& file) {
+  requireFile(file);
+  InputFile input(file);
+  ListReader reader(input);
+  std::vector<ListEntry> entries;
+  while (true) {
+    std::int32_t number = 0;
+    std::string name;
+    if (!reader.read(number, FieldTarget(name, static_cast<int>(kFileNameLength))).ok()) return entries;
+    entries.push_back({number, trimmedField(name)});
+  }
+}
+
+std::optional<std::string> findEntry(const std::vector<ListEntry>& entries, int number) {
+  for (const ListEntry& e : entries)
+    if (e.number == number) return e.fileName;
+  return std::nullopt;
+}
+
+std::string formatRunControl(const std::vector<RunEntry>& runs) {
+  std::string out;
+  for (const RunEntry& r : runs) {
+    out += "'" + r.name + "' " + std::to_string(r.site) + " " + std::to_string(r.statistics) + " " +
+           std::to_string(r.wind);
+    if (r.realization)
+      out += " " + std::to_string(r.realization->number) + " " + streamFamilyName(r.realization->family);
+    out += "\r\n";
+  }
+  out += "'END' 0 0 0\r\n";
+  return out;
+}
+
+std::vector<RunEntry> readRunControl(const std::string& directory) {
+  const std::string file = path(directory, "KOVARUN.DAT");
+  requireFile(file);
+  InputFile input(file);
+  std::vector<RunEntry> runs;
+  RunRecord record;
+  while (true) {
+    ReadResult r = readRunRecord(input, record);
+    if (!r.ok())
+      throw inputError(file, input.lineNumber(),
+                       r.condition == ReadCondition::kEndOfFile ? "the file ends before the record with site number 0"
+                                                                : r.detail);
+    if (record.siteNumber == 0) return runs;
+    runs.push_back({trimmedField(record.runName), record.siteNumber, record.statisticsNumber, record.windNumber,
+                    record.realization});
+  }
+}
+
+}  // namespace kova::stats

@@ -1,0 +1,86 @@
+#include "tools/stats/simulation/statistics_file.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "textio/layout.h"
+#include "tools/stats/base/input_lines.h"
+#include "tools/stats/base/stats_error.h"
+
+namespace kova::stats {
+
+namespace {
+
+constexpr int kWideWidth = 10;
+constexpr int kNarrowWidth = 6;
+
+// kova's probe: the first ten columns of line 3 read as one F10.0 number
+// mean the wide layout; a read error the narrow.
+bool probeWide(const std::string& line3) {
+  std::string first = line3.substr(0, kWideWidth);
+  first.resize(kWideWidth, ' ');
+  float ignored = 0.0f;
+  return parseRealField(first, 0, ignored);
+}
+
+// A value in `width` columns that reads back as exactly `v`: the shortest
+// round-trip digits when they fit, else as many decimals as fit.
+std::string field(float v, int width) {
+  if (v == 0.0f && !std::signbit(v)) return std::string(static_cast<size_t>(width), ' ');
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+  std::string digits(text, ec == std::errc() ? end : text);
+  if (digits.find('.') == std::string::npos) digits += '.';
+  if (static_cast<int>(digits.size()) <= width)
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+  // Too long: round to as many decimals as fit.
+  std::string out;
+  for (int decimals = width - 2; decimals >= 0; --decimals) {
+    out.clear();
+    appendReal(out, v, width, decimals);
+    if (out[0] != '*') return out;
+  }
+  throw StatsError("value " + digits + " does not fit a " + std::to_string(width) + "-column field");
+}
+
+}  // namespace
+
+StatisticsFile readStatisticsFile(const std::string& path) { return parseStatisticsFile(path, readInputLines(path)); }
+
+StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<std::string>& lines) {
+  StatisticsFile file;
+  const int wanted = StatisticsFile::kLastLine;
+  if (static_cast<int>(lines.size()) < wanted)
+    throw inputError(source, static_cast<int>(lines.size()) + 1,
+                     "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
+  file.header1 = lines[0];
+  file.header2 = lines[1];
+  const int width = probeWide(lines[2]) ? kWideWidth : kNarrowWidth;
+  for (int n = StatisticsFile::kFirstLine; n <= StatisticsFile::kLastLine; ++n) {
+    const std::string& text = lines[static_cast<size_t>(n - 1)];
+    for (int m = 1; m <= 12; ++m) {
+      const size_t start = static_cast<size_t>((m - 1) * width);
+      std::string f = start < text.size() ? text.substr(start, static_cast<size_t>(width)) : std::string();
+      float v = 0.0f;
+      if (!parseRealField(f, 0, v))
+        throw inputError(source, n,
+                         "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
+                             std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
+      file.line(n)[m] = v;
+    }
+  }
+  return file;
+}
+
+std::string formatStatistics(const StatisticsFile& file) {
+  std::string out = file.header1 + "\r\n" + file.header2 + "\r\n";
+  for (int n = StatisticsFile::kFirstLine; n <= StatisticsFile::kLastLine; ++n) {
+    std::string line;
+    for (int m = 1; m <= 12; ++m) line += field(file.line(n)[m], kWideWidth);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace kova::stats
