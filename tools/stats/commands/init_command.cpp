@@ -15,6 +15,7 @@
 #include "tools/stats/series/csv_station_position.h"
 #include "tools/stats/simulation/calibration.h"
 #include "tools/stats/simulation/ensemble.h"
+#include "tools/stats/simulation/rainfall_calibration.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/analysis/sampling_errors.h"
 #include "tools/stats/commands/option_values.h"
@@ -349,6 +350,8 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::string stationModel;
   std::string rainfallEntries;  // the AMOUNTS and OCCURRENCE entries, after the fitted temperatures'
   std::optional<StationModelFit> fitted;
+  std::optional<StationRainfallFit> rainfall;
+  std::optional<StationOccurrenceFit> occurrence;
   // Under the fitted model the calibration aims at the observations shrunk
   // by their standard errors toward the annual cycle, and stops where every
   // residual is within its observed standard error; by default it aims at
@@ -372,11 +375,11 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << "the calibration aims at each field's twelve months shrunk toward its mean and first " << kHarmonics
         << " annual harmonics by these errors,\nand treats a residual within its observed standard error as met\n";
     targets = shrunkTargets(observed, errors, kHarmonics);
-    const StationRainfallFit rainfall = fitStationRainfall(series);
-    const StationOccurrenceFit occurrence = fitStationOccurrence(series);
-    rainfallEntries = formatRainfallEntries(rainfall) + formatOccurrenceEntries(occurrence);
+    rainfall = fitStationRainfall(series);
+    occurrence = fitStationOccurrence(series);
+    rainfallEntries = formatRainfallEntries(*rainfall) + formatOccurrenceEntries(*occurrence);
     stationModel += rainfallEntries;
-    out << formatRainfallFitReport(rainfall) << formatOccurrenceFitReport(occurrence);
+    out << formatRainfallFitReport(*rainfall) << formatOccurrenceFitReport(*occurrence);
   }
 
   if (o.calibrate) {
@@ -392,6 +395,19 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     const Realization calibrationRealization{o.calibrationRealization, StreamFamily::kPcg32};
     // Under a fitted model the calibration's temperatures go to the model
     // (calibratedModel); the statistics file keeps the observed ones.
+    // The loop also adjusts the fitted amounts and occurrence order where
+    // the rainfall targets miss; the file then carries its values.
+    std::optional<RainfallCalibration> rainfallCalibration;
+    if (fitted) rainfallCalibration.emplace(series, rainfall->model, occurrence->model);
+    auto entriesOf = [&](const RainfallCalibration& c) {
+      StationRainfallFit r = *rainfall;
+      StationOccurrenceFit oc = *occurrence;
+      r.model.seasons = c.amounts().seasons;
+      oc.model.seasons = c.occurrence().seasons;
+      return formatRainfallEntries(r) + formatOccurrenceEntries(oc) +
+             (c.changed() ? "# the entries are calibrated: moved from the fit where an amount or spell target missed\n"
+                          : "");
+    };
     auto writeModel = [&](const StationModel& model) {
       StationModelFit f = *fitted;
       f.model = model;
@@ -400,6 +416,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     };
     auto simulate = [&](const MonthlySummary& s) {
       if (fitted) {
+        rainfallEntries = entriesOf(*rainfallCalibration);
         writeModel(calibratedModel(fitted->model, targets, s));
         writeFileAtomically(files.statistics,
                             formatStatisticsFile(withObservedTemperatures(s, targets), *o.name, statisticsOptions));
@@ -412,7 +429,10 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << calibrationRealization.number << " of the PCG32 streams\n";
     const auto start = std::chrono::steady_clock::now();
     CalibrationOptions calibration;
-    if (fitted) calibration.observedErrors = &errors;
+    if (fitted) {
+      calibration.observedErrors = &errors;
+      calibration.companion = &*rainfallCalibration;
+    }
     auto progress = [&](int iteration, const ResidualSummary& r) {
       out << residualLine(iteration, r) << std::flush;
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -456,6 +476,11 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     for (const std::string& u : result.unreachable) {
       out << "cannot be reached: " << u << "\n";
       err << "kova-stats: warning: calibration: " << u << "\n";
+    }
+    if (rainfallCalibration) {
+      out << "\nrainfall targets by season (as compare measures them), before and after calibration:\n"
+          << formatRainfallTargets(rainfallCalibration->first(), rainfallCalibration->last());
+      rainfallEntries = entriesOf(*rainfallCalibration);
     }
     const SpellLengths observedSpells = meanSpellLengths(series);
     out << "\nmean spell lengths over the whole series, from the day-to-day transitions (1 / P(dry | wet),\n"

@@ -318,19 +318,21 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
                                       const std::function<void(int, const ResidualSummary&)>& progress) {
   CalibrationResult result;
   Updater updater(observed, options, result);
+  CalibrationCompanion* companion = options.companion;
   MonthlySummary current = initial;
   std::vector<MonthlySummary> recent;  // the statistics of the damped iterations
   for (int iteration = 0;; ++iteration) {
     const ObservedSeries series = simulate(current);
     const MonthlySummary generated = summarizeMonthly(series);
     const ResidualSummary residuals = largestResiduals(observed, generated);
+    const bool companionMet = !companion || companion->measure(series, current);
     result.iterations.push_back(residuals);
     if (progress) progress(iteration, residuals);
     if (iteration == 0) result.before = compareWithObserved(observed, generated);
-    if (iteration > 0 && result.firstWithinNoise < 0 &&
+    if (iteration > 0 && result.firstWithinNoise < 0 && companionMet &&
         withinNoise(observed, generated, samplingErrors(series, generated), options, updater.constrained_))
       result.firstWithinNoise = iteration;
-    if (score(residuals, options) <= 1.0) {
+    if (score(residuals, options) <= 1.0 && companionMet) {
       result.converged = true;
       result.statistics = current;
       result.after = compareWithObserved(observed, generated);
@@ -342,19 +344,28 @@ CalibrationResult calibrateStatistics(const MonthlySummary& observed, const Mont
     const bool damped = iteration >= options.fullSteps;
     if (damped) recent.push_back(current);
     if (recent.size() > static_cast<size_t>(options.averagedIterations)) recent.erase(recent.begin());
+    if (damped && companion) companion->remember(options.averagedIterations);
     result.unreachable.clear();
     current = updater.step(current, generated, damped ? 0.5 : 1.0);
+    if (companion) companion->step(damped ? 0.5 : 1.0);
   }
   recent.push_back(current);
   if (recent.size() > static_cast<size_t>(options.averagedIterations)) recent.erase(recent.begin());
   result.statistics = averaged(recent);
+  if (companion) {
+    companion->remember(options.averagedIterations);
+    companion->useAverage();
+  }
   const ObservedSeries series = simulate(result.statistics);
   const MonthlySummary generated = summarizeMonthly(series);
+  const bool companionMet = !companion || companion->measure(series, result.statistics);
   result.after = compareWithObserved(observed, generated);
   result.final = largestResiduals(observed, generated);
   result.averaged = true;
   result.notConverged = outsideNoise(observed, generated, samplingErrors(series, generated), options,
                                      updater.constrained_, &result.metWithinObservedError);
+  if (!companionMet)
+    for (const std::string& line : companion->missed()) result.notConverged.push_back(line);
   result.converged = result.notConverged.empty();
   return result;
 }

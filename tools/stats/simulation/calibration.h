@@ -25,6 +25,22 @@ using StationSimulator = std::function<ObservedSeries(const MonthlySummary& stat
 inline constexpr Realization kCalibrationRealization{static_cast<std::int32_t>(kPcgRealizationCapacity),
                                                      StreamFamily::kPcg32};
 
+// Parameters outside the statistics file that the loop adjusts with it (the
+// fitted rainfall's amounts and spells, rainfall_calibration.h). The loop
+// measures every simulation with `measure` (true: its targets are met; the
+// loop converges only then), takes its steps with the statistics' gain,
+// keeps the same iterates for the average and uses their mean when it
+// averages. The simulator writes the companion's current parameters.
+class CalibrationCompanion {
+ public:
+  virtual ~CalibrationCompanion() = default;
+  virtual bool measure(const ObservedSeries& generated, const MonthlySummary& simulated) = 0;
+  virtual void step(double gain) = 0;
+  virtual void remember(int limit) = 0;  // the current parameters, the last `limit` kept
+  virtual void useAverage() = 0;
+  virtual std::vector<std::string> missed() const = 0;  // one line per target missed
+};
+
 struct CalibrationOptions {
   int maxIterations = 24;
   int fullSteps = 6;            // iterations with full steps before the half steps
@@ -45,6 +61,8 @@ struct CalibrationOptions {
   // anywhere within the error would add a miss as large as the record's own
   // noise. Not owned; null leaves the test as it was.
   const StatisticErrors* observedErrors = nullptr;
+  // Not owned; null: the statistics file alone.
+  CalibrationCompanion* companion = nullptr;
 };
 
 // What the generated series has of a month, against the observations.
