@@ -398,7 +398,12 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     // The loop also adjusts the fitted amounts and occurrence order where
     // the rainfall targets miss; the file then carries its values.
     std::optional<RainfallCalibration> rainfallCalibration;
-    if (fitted) rainfallCalibration.emplace(series, rainfall->model, occurrence->model);
+    if (fitted) {
+      std::array<std::vector<RainfallAmounts>, 4> alternatives;
+      for (size_t season = 0; season < 4; ++season)
+        for (const AmountCandidate& c : rainfall->seasons[season].candidates) alternatives[season].push_back(c.amounts);
+      rainfallCalibration.emplace(series, rainfall->model, occurrence->model, alternatives);
+    }
     auto entriesOf = [&](const RainfallCalibration& c) {
       StationRainfallFit r = *rainfall;
       StationOccurrenceFit oc = *occurrence;

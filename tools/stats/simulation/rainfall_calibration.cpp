@@ -62,7 +62,7 @@ Aim aimOf(const std::vector<RainfallTarget>& targets, int season, std::initializ
     for (const RainfallTarget& t : targets) {
       if (t.season != season || t.kind != kind) continue;
       const double base = kind == RainfallTargetKind::kAmountP90 || kind == RainfallTargetKind::kAmountP99 ? offset : 0.0;
-      const double o = t.observed - base, g = t.generated - base;
+      const double o = t.observed - base, g = t.steering - base;
       if (!(o > 0.0 && g > 0.0 && now > 0.0)) continue;
       aim.anyMissed = aim.anyMissed || !t.met;
       aim.target.push_back(now * std::pow(o / g, gain));
@@ -101,7 +101,7 @@ RainfallAmounts mixedExponentialOf(const RainfallAmounts& current, double mean, 
   return a;
 }
 
-RainfallAmounts stepAmounts(const RainfallAmounts& current, const Aim& aim) {
+Minimum stepAmounts(const RainfallAmounts& current, const Aim& aim, RainfallAmounts& next) {
   if (current.distribution == AmountDistribution::kMixedExponential) {
     const double mean = amountsMean(current);
     const double w = std::clamp(double(current.weight), 0.02, 0.98);
@@ -111,7 +111,8 @@ RainfallAmounts stepAmounts(const RainfallAmounts& current, const Aim& aim) {
       return misfit(aim, amountValues(mixedExponentialOf(current, mean, phi)));
     };
     const Minimum m = minimizeNelderMead(objective, {std::log(w / (1.0 - w)), std::log(ratio - 1.0)}, {0.2, 0.2}, 600);
-    return std::isfinite(m.value) ? mixedExponentialOf(current, mean, m.at) : current;
+    next = std::isfinite(m.value) ? mixedExponentialOf(current, mean, m.at) : current;
+    return m;
   }
   auto tailOf = [&](const std::vector<double>& phi) {
     RainfallAmounts a = current;
@@ -125,7 +126,8 @@ RainfallAmounts stepAmounts(const RainfallAmounts& current, const Aim& aim) {
   };
   const double shape = std::clamp(double(current.tailShape), -kLargestTailShape, kLargestTailShape);
   const Minimum m = minimizeNelderMead(objective, {std::log(double(current.tailScale)), shape}, {0.2, 0.05}, 600);
-  return std::isfinite(m.value) ? tailOf(m.at) : current;
+  next = std::isfinite(m.value) ? tailOf(m.at) : current;
+  return m;
 }
 
 double solveLogOddsRatio(double start, const Aim& aim, const std::function<std::vector<double>(double)>& values) {
@@ -176,6 +178,7 @@ std::vector<RainfallTarget> measureRainfallTargets(const ObservedSeries& observe
         t.tolerance = r.absoluteTolerance ? *r.tolerance : *r.tolerance * std::fabs(t.observed);
         t.allowed = std::max(t.tolerance, t.error);
         t.met = *r.met;
+        t.steering = t.generated;
         out.push_back(t);
       }
   return out;
@@ -215,12 +218,42 @@ double dryShareOfOne(double pwd, double logOddsRatio) {
 }
 
 RainfallCalibration::RainfallCalibration(const ObservedSeries& observed, const StationRainfallModel& amounts,
-                                         const StationOccurrenceModel& occurrence)
+                                         const StationOccurrenceModel& occurrence,
+                                         const std::array<std::vector<RainfallAmounts>, 4>& alternatives)
     : observed_(observed), amounts_(amounts), fittedAmounts_(amounts), occurrence_(occurrence),
-      fittedOccurrence_(occurrence) {}
+      fittedOccurrence_(occurrence), alternatives_(alternatives) {}
+
+double interpolatedLengthQuantile(const std::vector<int>& lengths, double p) {
+  if (lengths.empty()) return 0.0;
+  std::vector<int> sorted = lengths;
+  std::sort(sorted.begin(), sorted.end());
+  const double n = double(sorted.size());
+  double below = 0.0;  // F(L - 1)
+  for (size_t i = 0; i < sorted.size();) {
+    const int length = sorted[i];
+    size_t j = i;
+    while (j < sorted.size() && sorted[j] == length) ++j;
+    const double upTo = double(j) / n;  // F(L)
+    if (upTo >= p) {
+      const double from = std::max(0.0, double(length) - 0.5);
+      return from + (double(length) + 0.5 - from) * (p - below) / (upTo - below);
+    }
+    below = upTo, i = j;
+  }
+  return double(sorted.back()) + 0.5;
+}
 
 bool RainfallCalibration::measure(const ObservedSeries& generated, const MonthlySummary& simulated) {
   last_ = measureRainfallTargets(observed_, generated);
+  const SpellSet spells = findSpells(generated);
+  for (RainfallTarget& t : last_) {
+    using K = RainfallTargetKind;
+    const bool wet = t.kind == K::kWetP90 || t.kind == K::kWetP99;
+    if (wet || t.kind == K::kDryP90 || t.kind == K::kDryP99) {
+      const double p = t.kind == K::kWetP90 || t.kind == K::kDryP90 ? 0.90 : 0.99;
+      t.steering = interpolatedLengthQuantile(spellLengths(spells, wet, t.season), p);
+    }
+  }
   if (!measured_) first_ = last_;
   measured_ = true;
   for (int s = 0; s < kSeasons; ++s) {
@@ -237,9 +270,18 @@ void RainfallCalibration::step(double gain) {
     const std::vector<double> shape = amountValues(a);
     const Aim amounts = aimOf(last_, s, {K::kAmountSd, K::kAmountP90, K::kAmountP99}, shape, kWetThreshold, gain);
     if (amounts.anyMissed) {
-      // The aims are relative to the mean amount of the season's draws,
-      // which the generator scales to each month's.
-      a = stepAmounts(a, amounts);
+      // The aims are of the distribution over its mean, whatever its
+      // family: the generator scales every season's draws to the months'
+      // mean amounts alike.
+      RainfallAmounts next;
+      double best = stepAmounts(a, amounts, next).value;
+      for (const RainfallAmounts& other : alternatives_[size_t(s)]) {
+        if (other.distribution == a.distribution) continue;
+        RainfallAmounts moved;
+        const double value = stepAmounts(other, amounts, moved).value;
+        if (value < best) best = value, next = moved;
+      }
+      a = next;
     }
 
     SeasonOccurrence& o = occurrence_.seasons[size_t(s)];
@@ -281,14 +323,18 @@ void RainfallCalibration::useAverage() {
   const double n = double(recent_.size());
   for (size_t s = 0; s < 4; ++s) {
     RainfallAmounts& a = amounts_.seasons[s];
+    // Iterates of another family than the last are left out.
+    double same = 0.0;
+    for (const auto& iterate : recent_) same += iterate.first.seasons[s].distribution == a.distribution ? 1.0 : 0.0;
     for (float RainfallAmounts::*field : {&RainfallAmounts::weight, &RainfallAmounts::smallMean,
                                           &RainfallAmounts::largeMean, &RainfallAmounts::shape,
                                           &RainfallAmounts::scale, &RainfallAmounts::threshold,
                                           &RainfallAmounts::tailShare, &RainfallAmounts::tailScale,
                                           &RainfallAmounts::tailShape}) {
       double sum = 0.0;
-      for (const auto& iterate : recent_) sum += double(iterate.first.seasons[s].*field);
-      a.*field = static_cast<float>(sum / n);
+      for (const auto& iterate : recent_)
+        if (iterate.first.seasons[s].distribution == a.distribution) sum += double(iterate.first.seasons[s].*field);
+      a.*field = static_cast<float>(sum / same);
     }
     // An iterate of lower order has the missing terms at 0, so the mean
     // of the terms is taken under the highest order of the iterates.

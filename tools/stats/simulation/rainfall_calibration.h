@@ -26,6 +26,10 @@ struct RainfallTarget {
   double observed = 0, error = 0, generated = 0;
   double tolerance = 0, allowed = 0;  // the tolerance's miss, and the wider of it and the error
   bool met = false;
+  // What the steps aim with: the generated value, but for a spell quantile
+  // the one of the lengths' distribution function interpolated between
+  // whole days, which moves with the parameters where whole days jump.
+  double steering = 0;
 };
 
 // The targets of a generated series against the observed one, season by
@@ -72,8 +76,13 @@ const char* rainfallTargetName(RainfallTargetKind kind);
 // PW/W on average, so the wet days and PW/W of the loop still hold.
 class RainfallCalibration final : public CalibrationCompanion {
  public:
+  // `alternatives`: each season's other fitted amount distributions (the
+  // candidates init did not choose), which a step takes instead when they
+  // come nearer the season's missed amount targets: the mixed exponential
+  // cannot have a tail lighter than an exponential's.
   RainfallCalibration(const ObservedSeries& observed, const StationRainfallModel& amounts,
-                      const StationOccurrenceModel& occurrence);
+                      const StationOccurrenceModel& occurrence,
+                      const std::array<std::vector<RainfallAmounts>, 4>& alternatives = {});
 
   bool measure(const ObservedSeries& generated, const MonthlySummary& simulated) override;
   void step(double gain) override;
@@ -93,6 +102,7 @@ class RainfallCalibration final : public CalibrationCompanion {
   const ObservedSeries& observed_;
   StationRainfallModel amounts_, fittedAmounts_;
   StationOccurrenceModel occurrence_, fittedOccurrence_;
+  std::array<std::vector<RainfallAmounts>, 4> alternatives_;
   std::array<double, 4> pwd_{}, pww_{};  // of the last simulated statistics, by season
   std::vector<RainfallTarget> first_, last_;
   bool measured_ = false;
@@ -105,6 +115,10 @@ class RainfallCalibration final : public CalibrationCompanion {
 std::array<double, 3> amountShape(const RainfallAmounts& amounts);
 double spellQuantile(bool wet, double firstOrder, double logOddsRatio, double p);
 double dryShareOfOne(double pwd, double logOddsRatio);
+// The quantile at p of whole-day lengths with the distribution function
+// taken as linear between L - 1/2 and L + 1/2 (F(L) reached at L + 1/2), so
+// that it rounds to the type-7 sample quantile of many spells.
+double interpolatedLengthQuantile(const std::vector<int>& lengths, double p);
 
 // The table init prints: each target's observed value, standard error and
 // allowed miss, and the generated value before and after the calibration.
