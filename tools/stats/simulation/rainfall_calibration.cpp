@@ -208,9 +208,16 @@ double spellQuantile(bool wet, double firstOrder, double logOddsRatio, double p)
   const double r = std::exp(logOddsRatio);
   const double q0 = higherOrderProbability(firstOrder, r, 0), q1 = higherOrderProbability(firstOrder, r, 1);
   auto inside = [](double x) { return std::clamp(x, 1e-6, 1.0 - 1e-6); };
-  // P(L > 1) and P(L > k + 1 | L > k) for k >= 1.
+  // P(L > 1) and P(L > k + 1 | L > k) for k >= 1; the distribution
+  // function interpolated as interpolatedLengthQuantile takes it.
   const double beyondFirst = inside(wet ? q0 : 1.0 - q1), goesOn = inside(wet ? q1 : 1.0 - q0);
-  return std::max(1.0 + std::log((1.0 - p) / beyondFirst) / std::log(goesOn), 0.25);
+  double below = 0.0, beyond = beyondFirst;
+  for (int length = 1; length < 100000; ++length) {
+    const double upTo = 1.0 - beyond;
+    if (upTo >= p) return double(length) - 0.5 + (p - below) / (upTo - below);
+    below = upTo, beyond *= goesOn;
+  }
+  return 100000.0;
 }
 
 double dryShareOfOne(double pwd, double logOddsRatio) {

@@ -68,9 +68,10 @@ const char* rainfallTargetName(RainfallTargetKind kind);
 // (occurrence_order.h): a dry spell ends after its first day with q1(PW/D)
 // and after each later one with q0(PW/D); a wet spell goes on after its
 // first day with q0(PW/W) and after each later one with q1(PW/W). Its
-// quantiles are those of that geometric tail, taken as continuous (1 +
-// log((1 - p) / P(L > 1)) / log(P(L > k + 1 | L > k))), so that a step has
-// a slope where whole days have none. The dry targets move the log odds
+// quantiles are those of that distribution of whole days, its distribution
+// function interpolated between them as the generated spells' are
+// (interpolatedLengthQuantile), so that a step has a slope where whole
+// days have none. The dry targets move the log odds
 // ratio after a dry day (the order becomes hybrid when it was first), the
 // wet ones that after a wet day (second order). The term keeps PW/D and
 // PW/W on average, so the wet days and PW/W of the loop still hold.
