@@ -49,9 +49,14 @@ double mixedExponentialQuantileOf(double w, double m1, double m2, double p) {
 // The targets of one season and some kinds, with their wanted auxiliary
 // values: a(theta_n) (observed / generated)^gain, and the weight of each.
 struct Aim {
-  std::vector<double> target, weight;
+  std::vector<double> target, weight, slack;
   bool anyMissed = false;
 };
+
+// A step aims each target inside this share of its allowed miss (in log
+// terms), and no nearer: a target already there does not pull, so a
+// season's parameters move only as far as its missed targets need.
+constexpr double kInsideAllowance = 0.25;
 
 Aim aimOf(const std::vector<RainfallTarget>& targets, int season, std::initializer_list<RainfallTargetKind> kinds,
           const std::vector<double>& current, double offset, double gain) {
@@ -68,8 +73,10 @@ Aim aimOf(const std::vector<RainfallTarget>& targets, int season, std::initializ
       aim.target.push_back(now * std::pow(o / g, gain));
       const double allowance = std::max(t.allowed / std::fabs(t.observed), kLeastRelativeAllowance);
       aim.weight.push_back(1.0 / (allowance * allowance));
+      aim.slack.push_back(kInsideAllowance * allowance);
     }
-    if (aim.target.size() < i) aim.target.push_back(0.0), aim.weight.push_back(0.0);  // not measured: no pull
+    if (aim.target.size() < i)  // not measured: no pull
+      aim.target.push_back(0.0), aim.weight.push_back(0.0), aim.slack.push_back(0.0);
   }
   return aim;
 }
@@ -79,7 +86,7 @@ double misfit(const Aim& aim, const std::vector<double>& values) {
   for (size_t k = 0; k < values.size(); ++k) {
     if (aim.weight[k] == 0.0) continue;
     if (!(values[k] > 0.0) || !std::isfinite(values[k])) return kInfinity;
-    const double d = std::log(values[k] / aim.target[k]);
+    const double d = std::max(std::fabs(std::log(values[k] / aim.target[k])) - aim.slack[k], 0.0);
     sum += aim.weight[k] * d * d;
   }
   return sum;

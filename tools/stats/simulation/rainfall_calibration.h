@@ -50,7 +50,9 @@ const char* rainfallTargetName(RainfallTargetKind kind);
 // a(theta) of the season's own distribution or chain; the simulation says
 // how far the generated weather is from the observed; the step aims a at
 // a(theta_n) (observed / generated)^gain and solves for theta by weighted
-// least squares on the log values, each weighted by its allowed miss. A
+// least squares on the log values, each weighted by its allowed miss and
+// counted only beyond a quarter of it (a goal-attainment form: a target well
+// inside its allowance does not pull against the missed ones). A
 // season whose targets of a kind are all met is left as fitted: the
 // targets are known only to their standard errors, and moving a met
 // season would fit the record's noise.
