@@ -93,9 +93,14 @@ Options:
                          on wet and on dry days, and the seasonal lag-0 and
                          lag-1 correlations of their residuals; below 10
                          years of record every monthly row is smoothed to
-                         two annual harmonics. The calibration simulates
-                         with it. `--model generic` (the default) writes no
-                         such file and leaves kova's model as it is.
+                         two annual harmonics; the wet-day amounts and the
+                         wet/dry chain's order by season. The calibration
+                         simulates with it and also matches the seasons'
+                         wet-day amount SD, p90 and p99, spell p90 and p99
+                         and 1-day dry-spell share, each within its
+                         tolerance or observed standard error.
+                         `--model generic` (the default) writes no such file
+                         and leaves kova's model as it is.
 )";
 
 struct InitOptions {
