@@ -1,4 +1,4 @@
-#include "tools/stats/rainfall_calibration.h"
+#include "tools/stats/simulation/rainfall_calibration.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "inputs/station_occurrence_entries.h"
 #include "inputs/station_rainfall_entries.h"
 #include "support/run_directory.h"
-#include "tools/stats/occurrence_fit.h"
-#include "tools/stats/rainfall_statistics.h"
-#include "tools/stats/station_files.h"
-#include "tools/stats/station_simulation.h"
+#include "tools/stats/analysis/occurrence_fit.h"
+#include "tools/stats/analysis/rainfall_statistics.h"
+#include "tools/stats/simulation/station_files.h"
+#include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
 namespace {
