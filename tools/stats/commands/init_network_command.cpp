@@ -18,7 +18,7 @@
 #include "inputs/station_model_file.h"
 #include "tools/stats/analysis/network_dependence.h"
 #include "tools/stats/base/staged_output.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/series/network_series.h"
 #include "tools/stats/simulation/network_run.h"
@@ -98,28 +98,21 @@ struct InitNetworkOptions {
 
 InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
   InitNetworkOptions o;
-  std::vector<std::string> positional;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--observed") o.observed = cursor.value(a);
-    else if (a == "--years") o.years = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--begin-year") o.beginYear = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--min-common-days") o.minCommonDays = parseWholeOption(a, cursor.value(a), 3);
-    else if (a == "--no-calibrate") o.calibrate = false;
-    else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--force") o.force = true;
-    else if (a == "--no-network-calibration") o.networkCalibration = false;
-    else if (a == "--network-years") o.networkCalibrationYears = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--network-iterations") o.networkIterations = parseWholeOption(a, cursor.value(a), 0);
-    else if (a == "--model") {
-      o.model = cursor.value(a);
-      if (o.model != "generic" && o.model != "fitted") throw UsageError("--model is generic or fitted, not '" + o.model + "'");
-    } else if (a == "--units") {
-      o.units = parseGhcnUnits(cursor.value(a));
-    } else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-  }
+  const std::vector<std::string> positional = parseOptions(
+      arguments,
+      {textOption("--observed", o.observed), wholeOption("--years", o.years, 1),
+       wholeOption("--begin-year", o.beginYear, 1), wholeOption("--min-common-days", o.minCommonDays, 3),
+       setOption("--no-calibrate", o.calibrate, false), wholeOption("--calibration-years", o.calibrationYears, 1),
+       setOption("--force", o.force, true), setOption("--no-network-calibration", o.networkCalibration, false),
+       wholeOption("--network-years", o.networkCalibrationYears, 1),
+       wholeOption("--network-iterations", o.networkIterations, 0),
+       valueOption("--model",
+                   [&o](const std::string& model) {
+                     o.model = model;
+                     if (o.model != "generic" && o.model != "fitted")
+                       throw UsageError("--model is generic or fitted, not '" + o.model + "'");
+                   }),
+       valueOption("--units", [&o](const std::string& value) { o.units = parseGhcnUnits(value); })});
   if (positional.size() != 1) throw UsageError("init-network needs one directory, DIR");
   o.directory = positional[0];
   if (o.observed.empty()) throw UsageError("init-network needs --observed FILE.csv");

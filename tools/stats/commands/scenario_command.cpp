@@ -8,7 +8,7 @@
 
 #include "textio/layout.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/series/working_directory.h"
 #include "tools/stats/simulation/scenario.h"
@@ -99,29 +99,31 @@ std::vector<float> parseList(const std::string& option, const std::string& text,
 
 ScenarioOptions parseScenario(const std::vector<std::string>& arguments) {
   ScenarioOptions o;
-  std::vector<std::string> positional;
   bool tmaxOrTmin = false;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--changes") o.changes = cursor.value(a);
-    else if (a == "--grid") o.grid = true;
-    else if (a == "--site") o.site = cursor.value(a);
-    else if (a == "--wind") o.wind = cursor.value(a);
-    else if (a == "--tmax-delta") o.axes.tmax = parseList(a, cursor.value(a), false), tmaxOrTmin = true;
-    else if (a == "--tmin-delta") o.axes.tmin = parseList(a, cursor.value(a), false), tmaxOrTmin = true;
-    else if (a == "--temperature-delta")
-      o.axes.tmax = parseList(a, cursor.value(a), false), o.axes.sameTemperatureDelta = true;
-    else if (a == "--precipitation-factor") o.axes.precipitation = parseList(a, cursor.value(a), true);
-    else if (a == "--wet-days-factor") o.axes.wetDays = parseList(a, cursor.value(a), true);
-    else if (a == "--temperature-sd-factor") o.axes.sd = parseList(a, cursor.value(a), true);
-    else if (a == "--realization") o.realization = parseWholeOption(a, cursor.value(a), 0), o.realizationGiven = true;
-    else if (a == "--streams") o.family = parseFamilyOption(a, cursor.value(a));
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-    if (a.starts_with("--") && a.find("-delta") != std::string::npos) o.anyAxis = true;
-    if (a.starts_with("--") && a.find("-factor") != std::string::npos) o.anyAxis = true;
-  }
+  // An axis of the grid: a list of deltas or factors, giving which marks
+  // that some axis was asked for.
+  auto axis = [&o](const char* option, bool factor, auto take) {
+    return valueOption(option, [&o, option, factor, take](const std::string& value) {
+      take(parseList(option, value, factor));
+      o.anyAxis = true;
+    });
+  };
+  const std::vector<std::string> positional = parseOptions(
+      arguments,
+      {textOption("--changes", o.changes), setOption("--grid", o.grid, true), textOption("--site", o.site),
+       textOption("--wind", o.wind),
+       axis("--tmax-delta", false, [&](std::vector<float> v) { o.axes.tmax = std::move(v), tmaxOrTmin = true; }),
+       axis("--tmin-delta", false, [&](std::vector<float> v) { o.axes.tmin = std::move(v), tmaxOrTmin = true; }),
+       axis("--temperature-delta", false,
+            [&](std::vector<float> v) { o.axes.tmax = std::move(v), o.axes.sameTemperatureDelta = true; }),
+       axis("--precipitation-factor", true, [&](std::vector<float> v) { o.axes.precipitation = std::move(v); }),
+       axis("--wet-days-factor", true, [&](std::vector<float> v) { o.axes.wetDays = std::move(v); }),
+       axis("--temperature-sd-factor", true, [&](std::vector<float> v) { o.axes.sd = std::move(v); }),
+       valueOption("--realization",
+                   [&o](const std::string& value) {
+                     o.realization = parseWholeOption("--realization", value, 0), o.realizationGiven = true;
+                   }),
+       familyOption("--streams", o.family)});
   if (positional.size() != 2) throw UsageError("expected STATS_IN and STATS_OUT (or OUT_DIR with --grid)");
   o.input = positional[0];
   o.output = positional[1];
