@@ -130,7 +130,7 @@ int runCompareNetwork(const std::vector<std::string>& arguments, std::ostream& o
     auto it = std::find_if(observedAll.stations.begin(), observedAll.stations.end(),
                            [&](const NetworkSeries::Station& s) { return networkRunName(s.id) == run; });
     if (it == observedAll.stations.end())
-      throw StatsError(o.observed + ": no station for the network's run " + run);
+      throw Stop(ExitStatus::kBadInput, o.observed + ": no station for the network's run " + run);
     observed.stations.push_back(*it);
   }
   const NetworkSeries generated = readNetworkOutputs(o.directory, runs);

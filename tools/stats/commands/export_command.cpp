@@ -167,7 +167,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   for (size_t i = 0; i < stations.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (stations[i].name == stations[j].name)
-        throw StatsError(o.inputs[i] + ": station " + stations[i].name + " is also the station of " + o.inputs[j] +
+        throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": station " + stations[i].name + " is also the station of " + o.inputs[j] +
                          " (--names gives each file a name of its own)");
   if (!o.netcdf.empty() && isEnsemble(stations)) {
     const ExportStation::RunRecord& run = *stations.front().run;
@@ -178,7 +178,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   }
   for (size_t i = 1; i < stations.size(); ++i)
     if (stations[i].extras.size() != stations[0].extras.size())
-      throw StatsError(o.inputs[i] + ": " + (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
+      throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": " + (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
                        " a daily extra file (NAME.XDY) that " + o.inputs[0] +
                        " does not; export files that all have one or none");
   if (!o.dssat.empty()) {
@@ -189,7 +189,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   } else if (!o.swat.empty()) {
     std::error_code failure;
     std::filesystem::create_directories(o.swat, failure);
-    if (failure) throw StatsError(o.swat + ": cannot make the directory: " + failure.message());
+    if (failure) throw Stop(ExitStatus::kBadInput, o.swat + ": cannot make the directory: " + failure.message());
     // Each file waits under its temporary name until all are written, so
     // that a failure leaves an earlier set as it was.
     std::map<std::string, std::unique_ptr<StagedOutput>> files;

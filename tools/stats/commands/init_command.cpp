@@ -230,7 +230,7 @@ class StagingDirectory {
                    ".kova-stats-XXXXXX"))
             .string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw StatsError(parent.string() + ": cannot create a scratch directory for " + target.string());
+      throw Stop(ExitStatus::kBadInput, parent.string() + ": cannot create a scratch directory for " + target.string());
     path_ = pattern;
   }
   ~StagingDirectory() {
@@ -494,7 +494,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     // Everything lands at once: the finished scratch directory becomes DIR.
     for (const WorkingDirectoryFile& f : files) writeFileAtomically((staging.path() / f.name).string(), f.content);
     fs::rename(staging.path(), target, ec);
-    if (ec) throw StatsError(o.directory + ": cannot create the directory (" + ec.message() + ")");
+    if (ec) throw Stop(ExitStatus::kBadInput, o.directory + ": cannot create the directory (" + ec.message() + ")");
     fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec, ec);
     staging.released();
