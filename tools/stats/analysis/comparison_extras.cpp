@@ -109,10 +109,11 @@ std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& obser
       station = scanExportStation(generatedPath);
     } catch (const Stop& e) {
       if (hasExtraFile || !o.latitude || !o.elevation)
-        throw Stop(ExitStatus::kBadInput, std::string(e.what()) +
-                         (o.et0 ? " (--et0 needs the station's --latitude and --elevation when the generated file "
-                                  "has no station trailer)"
-                                : ""));
+        throw Stop(ExitStatus::kBadInput,
+                   std::string(e.what()) +
+                       (o.et0 ? " (--et0 needs the station's --latitude and --elevation when the generated file "
+                                "has no station trailer)"
+                              : ""));
     }
   }
   if (o.et0) {

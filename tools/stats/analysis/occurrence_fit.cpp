@@ -218,9 +218,9 @@ StationOccurrenceFit fitStationOccurrence(const ObservedSeries& series) {
     const double n = double(triples[s].size());
     if (n < kLeastTriplesOfSeason)
       throw Stop(ExitStatus::kBadInput, series.source + ": " + std::to_string(static_cast<long>(n)) +
-                       " triples of consecutive days with precipitation in " + kSeasonNames[s] +
-                       "; the wet/dry chain's order needs " + std::to_string(static_cast<long>(kLeastTriplesOfSeason)) +
-                       " at least");
+                                            " triples of consecutive days with precipitation in " + kSeasonNames[s] +
+                                            "; the wet/dry chain's order needs " +
+                                            std::to_string(static_cast<long>(kLeastTriplesOfSeason)) + " at least");
     fit.seasons[s] = fitSeasonOccurrence(triples[s], parameters[s]);
     fit.model.seasons[s] = fit.seasons[s].occurrence;
   }

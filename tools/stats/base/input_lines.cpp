@@ -70,7 +70,7 @@ bool LineReader::next(std::string& line) {
     const size_t length = found ? static_cast<size_t>(static_cast<const char*>(found) - start) : end_ - begin_;
     if (line.size() + length > kMaxLineLength)
       throw Stop::atLine(ExitStatus::kBadInput, source_, line_ + 1,
-                       "line longer than " + std::to_string(kMaxLineLength) + " characters (is it a text file?)");
+                         "line longer than " + std::to_string(kMaxLineLength) + " characters (is it a text file?)");
     line.append(start, length);
     begin_ += length;
     if (found) {

@@ -167,8 +167,8 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   for (size_t i = 0; i < stations.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (stations[i].name == stations[j].name)
-        throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": station " + stations[i].name + " is also the station of " + o.inputs[j] +
-                         " (--names gives each file a name of its own)");
+        throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": station " + stations[i].name + " is also the station of " +
+                                              o.inputs[j] + " (--names gives each file a name of its own)");
   if (!o.netcdf.empty() && isEnsemble(stations)) {
     const ExportStation::RunRecord& run = *stations.front().run;
     out << "an ensemble: " << stations.size() << " realizations of the "
@@ -178,9 +178,10 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   }
   for (size_t i = 1; i < stations.size(); ++i)
     if (stations[i].extras.size() != stations[0].extras.size())
-      throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": " + (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
-                       " a daily extra file (NAME.XDY) that " + o.inputs[0] +
-                       " does not; export files that all have one or none");
+      throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": " +
+                                            (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
+                                            " a daily extra file (NAME.XDY) that " + o.inputs[0] +
+                                            " does not; export files that all have one or none");
   if (!o.dssat.empty()) {
     StagedOutput file(o.dssat);
     writeDssatWeather(stations[0], o.dssatOptions, [&](std::string_view bytes) { file.write(bytes); });

@@ -183,7 +183,8 @@ std::string withYears(const std::string& site, int years) {
     at = site.find('\n', at);
     if (at != std::string::npos) ++at;
   }
-  if (at == std::string::npos || at + 4 > site.size()) throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
+  if (at == std::string::npos || at + 4 > site.size())
+    throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
   char field[8];
   std::snprintf(field, sizeof field, "%4d", years);
   std::string changed = site;
@@ -221,7 +222,9 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
 
   const NetworkSeries network = readGhcnNetwork(o.observed, o.units);
   const size_t n = network.stations.size();
-  if (n < 2) throw Stop(ExitStatus::kBadInput, o.observed + ": a network needs two stations or more, the file holds " + std::to_string(n));
+  if (n < 2)
+    throw Stop(ExitStatus::kBadInput,
+               o.observed + ": a network needs two stations or more, the file holds " + std::to_string(n));
   out << o.observed << ": " << n << " stations, " << isoDate(network.dates.front()) << " to "
       << isoDate(network.dates.back()) << " ("
       << (o.units == GhcnUnits::kTenths ? "tenths of mm and of C" : "mm and C") << ")\n";
@@ -240,14 +243,17 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
         }
       }
   if (!refused.empty())
-    throw Stop(ExitStatus::kBadInput, o.observed + ": too few days with precipitation in common with another station (at least " +
-                     std::to_string(o.minCommonDays) + ", --min-common-days): " + refused);
+    throw Stop(ExitStatus::kBadInput,
+               o.observed + ": too few days with precipitation in common with another station (at least " +
+                   std::to_string(o.minCommonDays) + ", --min-common-days): " + refused);
 
   std::vector<std::string> runNames;
   for (const NetworkSeries::Station& s : network.stations) {
     std::string name = networkRunName(s.id);
     for (const std::string& taken : runNames)
-      if (taken == name) throw Stop(ExitStatus::kBadInput, o.observed + ": stations " + s.id + " and another make the same run name " + name);
+      if (taken == name)
+        throw Stop(ExitStatus::kBadInput,
+                   o.observed + ": stations " + s.id + " and another make the same run name " + name);
     runNames.push_back(name);
   }
 

@@ -179,7 +179,9 @@ int runSingle(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
 // realizations carry runs of limited length: the grid's runs would stop.
 void checkSiteTakesRealization(const std::string& path, const std::vector<std::string>& site,
                                const Realization& realization) {
-  if (site.size() < 4) throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1, "the site file ends before line 4");
+  if (site.size() < 4)
+    throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1,
+                       "the site file ends before line 4");
   std::int32_t years = 0, cycles = 0;
   const std::string& line = site[3];
   if (!parseIntegerField(line.substr(0, std::min<size_t>(4, line.size())), years))
@@ -188,9 +190,9 @@ void checkSiteTakesRealization(const std::string& path, const std::vector<std::s
     throw Stop::atLine(ExitStatus::kBadInput, path, 4, "generator cycles (columns 25-28) is not a number");
   if (cycles > 0)
     throw Stop::atLine(ExitStatus::kBadInput, path, 4,
-                     "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
-                         std::to_string(realization.number) +
-                         " of the grid replaces: set them to 0, or give --realization 0 to keep them");
+                       "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
+                           std::to_string(realization.number) +
+                           " of the grid replaces: set them to 0, or give --realization 0 to keep them");
   if (std::string problem = realizationProblem(realization, years); !problem.empty())
     throw UsageError("--realization " + std::to_string(realization.number) + ": " + problem);
 }
@@ -218,7 +220,8 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
     if (site.size() >= 4 && site[3].size() > 20 && parseIntegerField(site[3].substr(20, 4), code) && code > 0) {
       std::string field = site.size() >= 6 ? site[5].substr(0, 20) : std::string();
       const size_t a = field.find_first_not_of(' ');
-      if (a == std::string::npos) throw Stop::atLine(ExitStatus::kBadInput, o.site, 6, "no daily weather file name for measured data");
+      if (a == std::string::npos)
+        throw Stop::atLine(ExitStatus::kBadInput, o.site, 6, "no daily weather file name for measured data");
       dailyName = field.substr(a, field.find_last_not_of(' ') - a + 1);
       dailyText = copyText((std::filesystem::path(o.site).parent_path() / dailyName).string());
     }
@@ -249,10 +252,10 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
             try {
               changed = applyClimateChange(in, change, o.input, warnings);
             } catch (const Stop& e) {
-              throw Stop(ExitStatus::kBadInput, std::string(e.what()) + " (grid run " + name + ": tmax delta " + number(tx) +
-                               ", tmin delta " + number(g.sameTemperatureDelta ? tx : tn) + ", precipitation factor " +
-                               number(pf) + ", wet-days factor " + number(wf) + ", temperature sd factor " +
-                               number(sf) + ")");
+              throw Stop(ExitStatus::kBadInput,
+                         std::string(e.what()) + " (grid run " + name + ": tmax delta " + number(tx) + ", tmin delta " +
+                             number(g.sameTemperatureDelta ? tx : tn) + ", precipitation factor " + number(pf) +
+                             ", wet-days factor " + number(wf) + ", temperature sd factor " + number(sf) + ")");
             }
             if (index == 1) printWarnings(o.input, warnings, err);
             changed.header2 = "SCENARIO " + std::string(name) + " OF " + fileName(o.input) + ": " + describeChange(change);

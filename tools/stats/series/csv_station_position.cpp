@@ -67,7 +67,8 @@ std::optional<CsvStationPosition> readCsvStationPosition(const std::string& path
       char* end = nullptr;
       const double v = std::strtod(text.c_str(), &end);
       if (end == text.c_str() || *end != '\0')
-        throw Stop::atLine(ExitStatus::kBadInput, path, start, std::string("column ") + kNames[k] + " holds '" + text + "', not a number");
+        throw Stop::atLine(ExitStatus::kBadInput, path, start,
+                           std::string("column ") + kNames[k] + " holds '" + text + "', not a number");
       *slots[k] = v;
     }
     if (p.latitude || p.longitude || p.elevation) return p;

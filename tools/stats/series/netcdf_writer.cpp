@@ -297,8 +297,8 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
   flush();
   // The file changed between the two passes.
   if (written != days)
-    throw Stop(ExitStatus::kBadInput, path + ": the .DLY files changed while they were read (" + std::to_string(written) +
-                     " days against " + std::to_string(days) + ")");
+    throw Stop(ExitStatus::kBadInput, path + ": the .DLY files changed while they were read (" +
+                                          std::to_string(written) + " days against " + std::to_string(days) + ")");
   nc.close();
 }
 
@@ -322,8 +322,10 @@ namespace kova::stats {
 bool netcdfSupported() { return false; }
 
 void writeNetcdf(const std::string& path, const std::vector<ExportStation>&, const std::string&) {
-  throw Stop(ExitStatus::kBadInput, path + ": this kova-stats was built without netCDF support (install the Debian package "
-                   "libnetcdf-dev and build again)");
+  throw Stop(ExitStatus::kBadInput,
+             path +
+                 ": this kova-stats was built without netCDF support (install the Debian package "
+                 "libnetcdf-dev and build again)");
 }
 
 }  // namespace kova::stats

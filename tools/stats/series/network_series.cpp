@@ -124,9 +124,10 @@ NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& tex
     size_t k = 0;
     while (k < records[0].fields.size() && upper(trimmed(records[0].fields[k])) != required[c]) ++k;
     if (k == records[0].fields.size())
-      throw Stop::atLine(ExitStatus::kBadInput, source, records[0].line, std::string("no ") + required[c] +
-                                                    " column (a GHCN-Daily CSV names STATION, NAME, LATITUDE, "
-                                                    "LONGITUDE, ELEVATION, DATE, PRCP, TMAX and TMIN)");
+      throw Stop::atLine(ExitStatus::kBadInput, source, records[0].line,
+                         std::string("no ") + required[c] +
+                             " column (a GHCN-Daily CSV names STATION, NAME, LATITUDE, "
+                             "LONGITUDE, ELEVATION, DATE, PRCP, TMAX and TMIN)");
     column[c] = k;
   }
   const float scale = units == GhcnUnits::kTenths ? 0.1f : 1.0f;
@@ -139,7 +140,9 @@ NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& tex
     };
     const std::string id = field(0);
     if (id.empty()) throw Stop::atLine(ExitStatus::kBadInput, source, record.line, "no STATION");
-    auto stop = [&](const std::string& what) { return Stop::atLine(ExitStatus::kBadInput, source, record.line, "station " + id + ": " + what); };
+    auto stop = [&](const std::string& what) {
+      return Stop::atLine(ExitStatus::kBadInput, source, record.line, "station " + id + ": " + what);
+    };
     auto [at, added] = index.emplace(id, raw.size());
     if (added) {
       raw.emplace_back();

@@ -91,8 +91,8 @@ class SeriesBuilder {
   void add(ObservedDay day, int line) {
     if (!series_.days.empty() && !(series_.days.back().date < day.date))
       throw Stop::atLine(ExitStatus::kBadInput, series_.source, line,
-                       "date " + isoDate(day.date) + " does not follow " + isoDate(series_.days.back().date) +
-                           " (dates must increase)");
+                         "date " + isoDate(day.date) + " does not follow " + isoDate(series_.days.back().date) +
+                             " (dates must increase)");
     if (day.tmax && day.tmin && *day.tmin > *day.tmax) {
       day.tmax.reset();
       day.tmin.reset();
@@ -103,7 +103,8 @@ class SeriesBuilder {
   ObservedSeries& series() { return series_; }
 
   ObservedSeries finish(int lastLine) {
-    if (series_.days.empty()) throw Stop::atLine(ExitStatus::kBadInput, series_.source, lastLine, "no dated row in the file");
+    if (series_.days.empty())
+      throw Stop::atLine(ExitStatus::kBadInput, series_.source, lastLine, "no dated row in the file");
     for (const ObservedDay& d : series_.days) {
       series_.hasRadiation = series_.hasRadiation || d.radiation.has_value();
       series_.hasHumidity = series_.hasHumidity || d.humidity.has_value();
@@ -217,11 +218,12 @@ class CsvRecordReader {
       text = line;
       bool inside = endsInsideQuotes(line, false);
       while (inside) {
-        if (!lines_.next(line)) throw Stop::atLine(ExitStatus::kBadInput, lines_.source(), first, "a quoted field is not closed");
+        if (!lines_.next(line))
+          throw Stop::atLine(ExitStatus::kBadInput, lines_.source(), first, "a quoted field is not closed");
         if (text.size() + line.size() + 1 > LineReader::kMaxLineLength)
           throw Stop::atLine(ExitStatus::kBadInput, lines_.source(), first,
-                           "a record longer than " + std::to_string(LineReader::kMaxLineLength) +
-                               " characters: a quoted field that is not closed?");
+                             "a record longer than " + std::to_string(LineReader::kMaxLineLength) +
+                                 " characters: a quoted field that is not closed?");
         text += '\n';
         text += line;
         inside = endsInsideQuotes(line, true);
@@ -269,8 +271,8 @@ ObservedSeries parseCsv(LineReader& lines) {
   for (size_t r = 0; r < kRequiredColumns.size(); ++r)
     if (index[static_cast<size_t>(kRequiredColumns[r])] < 0)
       throw Stop::atLine(ExitStatus::kBadInput, source, headerLine,
-                       std::string("header row has no column '") + kRequiredNames[r] + "'; accepted names: " +
-                           acceptedNames() + " (" + kUnits + ")");
+                         std::string("header row has no column '") + kRequiredNames[r] +
+                             "'; accepted names: " + acceptedNames() + " (" + kUnits + ")");
   int needed = *std::max_element(index.begin(), index.end()) + 1;
 
   ObservedSeries& series = builder.series();
@@ -294,7 +296,7 @@ ObservedSeries parseCsv(LineReader& lines) {
     }
     if (static_cast<int>(fields.size()) < needed)
       throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                       std::to_string(fields.size()) + " fields, the header row needs " + std::to_string(needed));
+                         std::to_string(fields.size()) + " fields, the header row needs " + std::to_string(needed));
     auto value = [&](Column column, int& missingCount) -> std::optional<float> {
       int at = index[static_cast<size_t>(column)];
       if (at < 0) return std::nullopt;
@@ -305,8 +307,9 @@ ObservedSeries parseCsv(LineReader& lines) {
         return std::nullopt;
       }
       if (!parseRealField(field, 0, v) || !std::isfinite(v))
-        throw Stop::atLine(ExitStatus::kBadInput, source, line, "column '" + header[static_cast<size_t>(at)] + "' holds '" + field +
-                                           "', which is no number (" + kUnits + ")");
+        throw Stop::atLine(ExitStatus::kBadInput, source, line,
+                           "column '" + header[static_cast<size_t>(at)] + "' holds '" + field +
+                               "', which is no number (" + kUnits + ")");
       if (std::fabs(v) >= kMissingCode) {
         ++missingCount;
         return std::nullopt;
@@ -340,8 +343,8 @@ ObservedSeries parseCsv(LineReader& lines) {
   }
   if (series.days.empty() && firstUndated > 0)
     throw Stop::atLine(ExitStatus::kBadInput, source, firstUndated,
-                     "no dated row in the file: the date column holds '" + firstUndatedText +
-                         "'; dates are ISO 8601, YYYY-MM-DD (such as 2012-01-31)");
+                       "no dated row in the file: the date column holds '" + firstUndatedText +
+                           "'; dates are ISO 8601, YYYY-MM-DD (such as 2012-01-31)");
   // A humidity column with any value above 1 is in percent.
   float largest = 0.0f;
   for (const ObservedDay& d : series.days)
@@ -379,9 +382,9 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
     // cut in the middle of a record (a run that was stopped), not a day.
     if (!lines.lastLineEnded() && text.size() < kDailyRecordLength)
       throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                       "the last record is cut short: " + std::to_string(text.size()) + " of " +
-                           std::to_string(kDailyRecordLength) +
-                           " columns and no line end (was the run that wrote it stopped?)");
+                         "the last record is cut short: " + std::to_string(text.size()) + " of " +
+                             std::to_string(kDailyRecordLength) +
+                             " columns and no line end (was the run that wrote it stopped?)");
     // Columns 1-50 only: the trailer record of a generated file carries the
     // station after them, and its weather fields share these columns.
     std::string record = text.substr(0, std::min<size_t>(text.size(), kDailyRecordLength));
@@ -406,8 +409,8 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
       float x = 0.0f;
       if (!parseRealField(field, 0, x) || !std::isfinite(x))
         throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                         "columns " + std::to_string(15 + 6 * k) + "-" + std::to_string(20 + 6 * k) + " hold '" +
-                             std::string(field) + "', which is no number");
+                           "columns " + std::to_string(15 + 6 * k) + "-" + std::to_string(20 + 6 * k) + " hold '" +
+                               std::string(field) + "', which is no number");
       if (std::fabs(x) < kMissingCode) v[k] = x;
     }
     auto positive = [](std::optional<float> x, int& missingCount) -> std::optional<float> {

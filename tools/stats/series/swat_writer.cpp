@@ -62,7 +62,8 @@ void writeSwatWeather(const std::vector<ExportStation>& stations, bool withEt0, 
     const std::string name = swatStationName(s.name);
     if (!names.insert(name).second)
       throw Stop(ExitStatus::kBadInput, "two stations are " + name + " in SWAT+ file names (--names sets them)");
-    if (withEt0 && s.extras.empty()) throw Stop(ExitStatus::kBadInput, "the SWAT+ writer was asked for ET0 without a column of it");
+    if (withEt0 && s.extras.empty())
+      throw Stop(ExitStatus::kBadInput, "the SWAT+ writer was asked for ET0 without a column of it");
   }
   std::map<std::string, std::string> lists;
   for (const Variable& v : variables) lists[v.extension] = std::string(v.extension) + ".cli: kova stations\nfilename\n";

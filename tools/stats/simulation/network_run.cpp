@@ -63,7 +63,8 @@ void runNetworkIn(const std::string& directory, const std::string& networkFile, 
   std::fclose(err);
   if (status != 0) {
     while (!messages.empty() && messages.back() == '\n') messages.pop_back();
-    throw Stop(status == 1 ? ExitStatus::kSystemFailure : ExitStatus::kBadInput, directory + ": kova --network " + networkFile + " stopped: " + messages);
+    throw Stop(status == 1 ? ExitStatus::kSystemFailure : ExitStatus::kBadInput,
+               directory + ": kova --network " + networkFile + " stopped: " + messages);
   }
 }
 

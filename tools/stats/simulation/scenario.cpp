@@ -54,10 +54,12 @@ float parseNumber(const std::string& source, int line, const std::string& column
   auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
     throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " is not a number: '" + text + "'");
-  if (factor && !(v > 0.0)) throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " must be above 0, not " + text);
+  if (factor && !(v > 0.0))
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " must be above 0, not " + text);
   if (!std::isfinite(static_cast<float>(v)))
     throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " of " + text + " is too large for a 32-bit real");
-  if (!factor && std::fabs(v) > 100.0) throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " of " + text + " C is out of range");
+  if (!factor && std::fabs(v) > 100.0)
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " of " + text + " C is out of range");
   return static_cast<float>(v);
 }
 
@@ -93,11 +95,12 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
                               [&](const char* n) { return name == n; });
     if (known == std::end(kColumnNames))
       throw Stop::atLine(ExitStatus::kBadInput, source, headerLine,
-                       "unknown column '" + names[i] +
-                           "' (columns: month, tmax_delta, tmin_delta, precipitation_factor, wet_days_factor, "
-                           "temperature_sd_factor)");
+                         "unknown column '" + names[i] +
+                             "' (columns: month, tmax_delta, tmin_delta, precipitation_factor, wet_days_factor, "
+                             "temperature_sd_factor)");
     const size_t c = static_cast<size_t>(known - std::begin(kColumnNames));
-    if (index[c] >= 0) throw Stop::atLine(ExitStatus::kBadInput, source, headerLine, "column " + name + " appears twice");
+    if (index[c] >= 0)
+      throw Stop::atLine(ExitStatus::kBadInput, source, headerLine, "column " + name + " appears twice");
     index[c] = static_cast<int>(i);
   }
   for (int c = 0; c < kColumnCount; ++c)
@@ -112,7 +115,7 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
     const std::vector<std::string> cells = splitCsv(lines[l]);
     if (cells.size() != names.size())
       throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber,
-                       std::to_string(cells.size()) + " fields where the header has " + std::to_string(names.size()));
+                         std::to_string(cells.size()) + " fields where the header has " + std::to_string(names.size()));
     auto cell = [&](int c) -> const std::string& { return cells[static_cast<size_t>(index[static_cast<size_t>(c)])]; };
     MonthChange change;
     float* targets[kColumnCount] = {nullptr,
@@ -125,7 +128,8 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
       if (index[static_cast<size_t>(c)] < 0) continue;
       const std::string& text = cell(c);
       if (text.empty()) {
-        if (kRequired[c]) throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, std::string(kColumnNames[c]) + " is blank");
+        if (kRequired[c])
+          throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, std::string(kColumnNames[c]) + " is blank");
         continue;
       }
       *targets[c] = parseNumber(source, lineNumber, kColumnNames[c], text, c >= kPrecipitationFactor);
@@ -139,12 +143,15 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
     int m = 0;
     auto [end, ec] = std::from_chars(month.data(), month.data() + month.size(), m);
     if (month.empty() || ec != std::errc() || end != month.data() + month.size() || m < 1 || m > 12)
-      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, "month must be 1 to 12 or all, not '" + cell(kMonth) + "'");
-    if (own[static_cast<size_t>(m - 1)]) throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, "a second row for month " + month);
+      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber,
+                         "month must be 1 to 12 or all, not '" + cell(kMonth) + "'");
+    if (own[static_cast<size_t>(m - 1)])
+      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, "a second row for month " + month);
     own[static_cast<size_t>(m - 1)] = change;
   }
   if (!all && std::none_of(own.begin(), own.end(), [](const auto& c) { return c.has_value(); }))
-    throw Stop::atLine(ExitStatus::kBadInput, source, static_cast<int>(lines.size()), "no change rows after the header");
+    throw Stop::atLine(ExitStatus::kBadInput, source, static_cast<int>(lines.size()),
+                       "no change rows after the header");
   ClimateChange result;
   for (int m = 1; m <= 12; ++m) {
     const auto& o = own[static_cast<size_t>(m - 1)];
@@ -235,10 +242,10 @@ StatisticsFile applyClimateChange(const StatisticsFile& in, const ClimateChange&
     }
   if (dewPoints && !(largest(out.line(kHumidityLine)) > 1.0f))
     throw Stop::atLine(ExitStatus::kBadInput, source, kHumidityLine,
-                     "the changed dew points are all 1 C or below and would be read as relative humidity");
+                       "the changed dew points are all 1 C or below and would be read as relative humidity");
   if (halfHourMm && !(largest(out.line(kHalfHourRainLine)) >= 1.0f))
     throw Stop::atLine(ExitStatus::kBadInput, source, kHalfHourRainLine,
-                     "the changed half-hour rainfalls are all below 1 mm and would be read as fractions");
+                       "the changed half-hour rainfalls are all below 1 mm and would be read as fractions");
   return out;
 }
 

@@ -52,7 +52,7 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
   const int wanted = StatisticsFile::kLastLine;
   if (static_cast<int>(lines.size()) < wanted)
     throw Stop::atLine(ExitStatus::kBadInput, source, static_cast<int>(lines.size()) + 1,
-                     "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
+                       "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
   file.header1 = lines[0];
   file.header2 = lines[1];
   const int width = probeWide(lines[2]) ? kWideWidth : kNarrowWidth;
@@ -64,8 +64,8 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
         throw Stop::atLine(ExitStatus::kBadInput, source, n,
-                         "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
-                             std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
+                           "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
+                               std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
       file.line(n)[m] = v;
     }
   }
