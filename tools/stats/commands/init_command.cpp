@@ -17,7 +17,7 @@
 #include "tools/stats/simulation/ensemble.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/analysis/sampling_errors.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/series_options.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/simulation/station_directory.h"
