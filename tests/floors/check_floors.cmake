@@ -9,6 +9,13 @@
 # sits above the other tools: it may include theirs, and none includes it. Each library's CMakeLists.txt links
 # exactly the libraries of the floors its files include.
 #
+# kova-stats (tools/stats) is built in wings that run one way too:
+#
+#   base  <-  series  <-  analysis  <-  simulation  <-  figures  <-  commands
+#
+# Every source of kova-stats sits in a wing, and a wing includes headers of
+# its own and of the wings before it only.
+#
 #   cmake -DSOURCE_DIR=<tree> -P check_floors.cmake
 #
 # Prints one line per rule broken and fails when there is any.
@@ -29,6 +36,38 @@ set(rank_app 4)
 set(rank_tools 5)
 
 set(problems "")
+
+set(stats_wings base series analysis simulation figures commands)
+string(REPLACE ";" ", " stats_wings_text "${stats_wings}")
+
+# The wing of a kova-stats path (tools/stats/WING/...), or "" outside one.
+function(stats_wing path out)
+  set(wing "")
+  if(path MATCHES "^tools/stats/([^/]+)/")
+    list(FIND stats_wings "${CMAKE_MATCH_1}" rank)
+    if(rank GREATER_EQUAL 0)
+      set(wing "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${wing}" PARENT_SCOPE)
+endfunction()
+
+# An include of `header` by `source`, both of kova-stats, that runs back
+# along the wings or names a header in no wing.
+function(check_wing_include source header)
+  stats_wing("${source}" from)
+  stats_wing("${header}" to)
+  if(to STREQUAL "")
+    set(problems ${problems} "${source} includes ${header}, a kova-stats header in no wing" PARENT_SCOPE)
+    return()
+  endif()
+  list(FIND stats_wings "${from}" from_rank)
+  list(FIND stats_wings "${to}" to_rank)
+  if(to_rank GREATER from_rank)
+    set(problems ${problems} "${source} includes ${header}: the ${from} wing may not include the ${to} wing"
+        PARENT_SCOPE)
+  endif()
+endfunction()
 
 # The floors (and tools) a file of `folder` may include.
 function(allowed_include folder target out)
@@ -53,6 +92,13 @@ foreach(folder IN LISTS floors ITEMS tools)
   list(SORT sources)
   set(included_floors_${folder} "")
   foreach(source IN LISTS sources)
+    if(source MATCHES "^tools/stats/")
+      stats_wing("${source}" wing)
+      if(wing STREQUAL "")
+        list(APPEND problems "${source} is in no wing of kova-stats (${stats_wings_text})")
+        continue()
+      endif()
+    endif()
     file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
@@ -62,6 +108,8 @@ foreach(folder IN LISTS floors ITEMS tools)
         string(REGEX MATCH "^tools/[^/]+" own "${source}")
         if(target STREQUAL "tools" AND NOT header MATCHES "^${own}/" AND NOT own STREQUAL "tools/python")
           list(APPEND problems "${source} includes ${header}, a header of another tool")
+        elseif(own STREQUAL "tools/stats" AND header MATCHES "^tools/stats/")
+          check_wing_include("${source}" "${header}")
         endif()
         continue()
       endif()

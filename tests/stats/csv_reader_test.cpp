@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textio/stop.h"
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
@@ -67,7 +67,7 @@ TEST(CsvReader, MalformedQuotingNamesTheLine) {
     try {
       splitCsvRecords(c.text, "t.csv");
       ADD_FAILURE() << "no error for " << c.text;
-    } catch (const StatsError& e) {
+    } catch (const Stop& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
   }

@@ -7,7 +7,7 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 namespace {
@@ -53,7 +53,7 @@ TEST(CsvStationPosition, NothingWithoutTheColumnsAndAnErrorForANonNumber) {
   try {
     readCsvStationPosition((dir.path() / "bad.csv").string());
     ADD_FAILURE() << "no error for a latitude that is no number";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("bad.csv, line 2: column latitude holds 'north'"), std::string::npos)
         << e.what();
   }

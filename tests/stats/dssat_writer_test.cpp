@@ -10,8 +10,8 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
+#include "textio/stop.h"
 #include "tools/stats/analysis/export_columns.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {
@@ -174,7 +174,7 @@ TEST(DssatExportFields, FiveDigitDatesRefuseASeriesThatWouldRepeatThem) {
   s.last = Date{2090, 1, 1};
   DssatOptions five;
   five.dates = DssatDates::kYearDay5;
-  EXPECT_THROW(formatDssatWeather(s, five), StatsError);
+  EXPECT_THROW(formatDssatWeather(s, five), Stop);
   EXPECT_NO_THROW(formatDssatWeather(s, {}));
 }
 
@@ -193,7 +193,7 @@ TEST(DssatExportFields, SevenDigitDatesRefuseYearsAfter9999) {
   try {
     formatDssatWeather(s, {});
     ADD_FAILURE() << "no error for year 10000 in a 7-digit date";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("f.dly: year 10000 does not fit"), std::string::npos) << e.what();
   }
   DssatOptions five;

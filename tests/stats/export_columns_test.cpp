@@ -8,7 +8,7 @@
 #include "stats/seattle_run.h"
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/series/netcdf_writer.h"
 
 #ifdef KOVA_HAVE_NETCDF
@@ -37,7 +37,6 @@ std::vector<ExtraDay> readExtraFile(const RunDirectory& dir, const std::string& 
   }
   return days;
 }
-
 
 TEST(DailyExtraFile, OnlyWithTheOptionAndLeavesTheDlyAsItIs) {
   RunDirectory plain("daily-extra-off"), extra("daily-extra-on");
@@ -117,16 +116,16 @@ TEST(DailyExtraFile, ExportCarriesItsColumnsInCsvAndAReaderFindsMismatches) {
   std::vector<std::string> lines = dir.lines("FARM.XDY");
   EXPECT_EQ(readAgainst(lines).size(), 4 * lines.size());
   lines.resize(20);
-  EXPECT_THROW(readAgainst(lines), StatsError);
+  EXPECT_THROW(readAgainst(lines), Stop);
   lines = dir.lines("FARM.XDY");
   lines.push_back(lines.back());
-  EXPECT_THROW(readAgainst(lines), StatsError);
+  EXPECT_THROW(readAgainst(lines), Stop);
   lines = dir.lines("FARM.XDY");
   lines[3].replace(12, 2, "99");
   try {
     readAgainst(lines);
     ADD_FAILURE() << "no error for a date that is not the .DLY's";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("x.XDY, line 4: date"), std::string::npos) << e.what();
   }
   EXPECT_EQ(dailyExtraPath("a/b/FARM.DLY"), "a/b/FARM.XDY");
@@ -155,7 +154,7 @@ TEST(DailyExtraFile, FollowsAsteriskYearsAsTheDailyFileDoes) {
   // Asterisks stand for a year only where the daily file has one past 9999.
   EXPECT_THROW(readAgainst({"  ****  12  31     0.00    44.15     0.00     0.00",
                             "  ****   1   1     0.00    44.15     0.00     1.25"}),
-               StatsError);
+               Stop);
 }
 
 #ifdef KOVA_HAVE_NETCDF

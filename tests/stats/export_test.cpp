@@ -9,7 +9,7 @@
 
 #include "support/run_directory.h"
 #include "textio/layout.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/commands/command_line.h"
 #include "tools/stats/series/netcdf_writer.h"
 #include "stats/seattle_run.h"
@@ -82,7 +82,7 @@ TEST(DailyOutputFile, MistakesNameTheLine) {
     try {
       parseDailyOutput("f.dly", c.lines);
       ADD_FAILURE() << "no error for " << c.expected;
-    } catch (const StatsError& e) {
+    } catch (const Stop& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
   }
@@ -265,7 +265,7 @@ TEST(ExportStation, WithoutTrailerThePositionComesFromTheSiteFile) {
   try {
     scanExportStation((alone.path() / "LATE.DLY").string());
     FAIL();
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("no station position"), std::string::npos) << e.what();
   }
 }

@@ -16,8 +16,8 @@
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
 #include "support/station_files.h"
+#include "textio/stop.h"
 #include "tools/stats/analysis/network_dependence.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/network_series.h"
 #include "tools/stats/simulation/network_run.h"
 
@@ -74,7 +74,7 @@ TEST_P(GhcnNetworkStops, NamingFileLineAndStation) {
   try {
     parseGhcnNetwork("obs.csv", csvOf(c.rows), GhcnUnits::kMetric);
     ADD_FAILURE() << "read without a stop";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
   }
 }
@@ -99,7 +99,7 @@ TEST(GhcnNetwork, AMissingColumnIsNamed) {
   try {
     parseGhcnNetwork("obs.csv", "STATION,NAME,LATITUDE,LONGITUDE,ELEVATION,DATE,PRCP,TMAX\n", GhcnUnits::kMetric);
     ADD_FAILURE() << "read without a stop";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("obs.csv, line 1: no TMIN column"), std::string::npos) << e.what();
   }
 }

@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "textio/stop.h"
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {
 
-// The message of the StatsError that parsing `lines` throws, or "".
+// The message of the Stop that parsing `lines` throws, or "".
 std::string errorOf(const std::vector<std::string>& lines, InputFormat format = InputFormat::kDetect) {
   try {
     parseObservedSeries("obs.txt", lines, format);
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     return e.what();
   }
   return "";
@@ -194,7 +194,7 @@ std::string writtenFile(const std::string& name, const std::string& bytes) {
 std::string readError(const std::string& path) {
   try {
     readObservedSeries(path);
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     return e.what();
   }
   return "";
@@ -235,7 +235,7 @@ TEST(StatsObservedSeriesFile, MissingFileIsAnErrorAndIsNotCreated) {
   try {
     readObservedSeries(path);
     ADD_FAILURE() << "no error";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -9,7 +9,7 @@
 
 #include "generator/occurrence_order.h"
 #include "support/run_directory.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
@@ -199,7 +199,7 @@ TEST(OccurrenceFit, TooFewTriplesInASeasonStop) {
   try {
     fitStationOccurrence(s);
     ADD_FAILURE() << "fitted";
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("in JJA; the wet/dry chain's order needs 90 at least"), std::string::npos)
         << e.what();
   }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "support/run_directory.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/commands/command_line.h"
 #include "tools/stats/series/daily_output.h"
 #include "tools/stats/series/observed_series.h"
@@ -76,18 +76,18 @@ TEST(StatisticsFile, ShortFileOrBadFieldNamesFileAndLine) {
       {
         try {
           parseStatisticsFile("short.sta", lines);
-        } catch (const StatsError& e) {
+        } catch (const Stop& e) {
           EXPECT_NE(std::string(e.what()).find("short.sta, line 11"), std::string::npos) << e.what();
           throw;
         }
       },
-      StatsError);
+      Stop);
   std::vector<std::string> bad(16, "");
   bad[6] = "      12.5      abcd";
   try {
     parseStatisticsFile("bad.sta", bad);
     FAIL();
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("bad.sta, line 7: month 2 (columns 11-20)"), std::string::npos) << e.what();
   }
 }
@@ -129,7 +129,7 @@ TEST(ClimateChangeFile, MistakesNameTheLine) {
     try {
       parseClimateChange("c.csv", c.lines);
       ADD_FAILURE() << "no error for " << c.expected;
-    } catch (const StatsError& e) {
+    } catch (const Stop& e) {
       EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
     }
   }
@@ -158,12 +158,12 @@ TEST(ClimateChange, ExtremesMoveWithTheMeanAndTheirDistanceScales) {
   // Scaled by 0.1 the extremes come within 10 C and would be read as deviations.
   std::vector<std::string> warnings;
   EXPECT_NO_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 0.2f}), "s", warnings));
-  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 0.1f}), "s", warnings), StatsError);
+  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 0.1f}), "s", warnings), Stop);
   // Deviations scaled past a 10 C difference would be read as extremes.
   s.line(kTmaxSpreadLine)[2] = 9.0f;
   s.line(kTminSpreadLine)[2] = 1.0f;
   EXPECT_NO_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 1.2f}), "s", warnings));
-  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 1.5f}), "s", warnings), StatsError);
+  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 1.0f, 1.5f}), "s", warnings), Stop);
 }
 
 TEST(ClimateChange, AmountsFollowPrecipitationWhenWetDaysStay) {
@@ -203,7 +203,7 @@ TEST(ClimateChange, WetDaysAloneWhenKovaReplacesTheProbabilities) {
   EXPECT_FLOAT_EQ(c.line(kWetDaysLine)[4], s.line(kWetDaysLine)[4] * 1.5f);
   // Twice the wet days of a 30-day month with 14.75 of them is too many.
   std::vector<std::string> warnings;
-  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 2.1f, 1.0f}), "s", warnings), StatsError);
+  EXPECT_THROW(applyClimateChange(s, everyMonth({0.0f, 0.0f, 1.0f, 2.1f, 1.0f}), "s", warnings), Stop);
 }
 
 TEST(ClimateChange, MonthWetOnEveryDayIsRefused) {
@@ -211,7 +211,7 @@ TEST(ClimateChange, MonthWetOnEveryDayIsRefused) {
     std::vector<std::string> warnings;
     applyClimateChange(seattleStatistics(), everyMonth({0.0f, 0.0f, 1.0f, 3.0f, 1.0f}), "s.sta", warnings);
     FAIL();
-  } catch (const StatsError& e) {
+  } catch (const Stop& e) {
     EXPECT_NE(std::string(e.what()).find("s.sta, line 10: January: wet_days_factor 3.000"), std::string::npos)
         << e.what();
   }
@@ -228,7 +228,7 @@ TEST(ClimateChange, ValuesTheFileCannotHoldAreRefused) {
     try {
       applied(s, c);
       ADD_FAILURE() << "no error for factor " << factor;
-    } catch (const StatsError& e) {
+    } catch (const Stop& e) {
       EXPECT_NE(std::string(e.what()).find("test.sta, line 7: March: the change makes the value"), std::string::npos)
           << e.what();
     }

@@ -13,8 +13,8 @@
 #include "support/run_directory.h"
 #include "support/station_files.h"
 #include "textio/layout.h"
+#include "textio/stop.h"
 #include "textio/text_file.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/commands/command_line.h"
 
 namespace kova::stats {
@@ -183,7 +183,7 @@ TEST(StatsWriteFile, WritesIntoAPipeInsteadOfReplacingIt) {
 
 TEST(StatsWriteFile, RefusesADirectory) {
   kova::testing::RunDirectory dir("stats-write-directory");
-  EXPECT_THROW(writeFileAtomically(dir.path().string(), "x"), StatsError);
+  EXPECT_THROW(writeFileAtomically(dir.path().string(), "x"), Stop);
   EXPECT_TRUE(std::filesystem::is_directory(dir.path()));
 }
 

@@ -21,7 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/console.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/commands/command_line.h"
 #include "tools/stats/series/export.h"
 
@@ -152,7 +152,7 @@ DailyStation stationOf(const std::string& path, const kova::stats::DailyOutput& 
     kova::stats::ExportStation e = kova::stats::scanExportStation(path);  // the position only
     return {true, e.name, e.positionSource, rounded(e.latitude, 100.0), rounded(e.longitude, 100.0),
             rounded(e.elevation, 10.0)};
-  } catch (const kova::stats::StatsError&) {
+  } catch (const kova::Stop&) {
     if (t) s.name = t->runName;
     return s;
   }
@@ -167,7 +167,7 @@ py::dict readDaily(const std::string& path) {
     try {
       daily = kova::stats::readDailyOutput(path);
       station = stationOf(path, daily);
-    } catch (const kova::stats::StatsError& e) {
+    } catch (const kova::Stop& e) {
       failure = e.what();
     }
   }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <map>
 
+#include "textio/stop.h"
 #include "tools/stats/analysis/export_columns.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/daily_output.h"
 #include "tools/stats/series/export.h"
 
@@ -107,12 +107,13 @@ std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& obser
   if (hasExtraFile || (o.et0 && (!o.latitude || !o.elevation))) {
     try {
       station = scanExportStation(generatedPath);
-    } catch (const StatsError& e) {
+    } catch (const Stop& e) {
       if (hasExtraFile || !o.latitude || !o.elevation)
-        throw StatsError(std::string(e.what()) +
-                         (o.et0 ? " (--et0 needs the station's --latitude and --elevation when the generated file "
-                                  "has no station trailer)"
-                                : ""));
+        throw Stop(ExitStatus::kBadInput,
+                   std::string(e.what()) +
+                       (o.et0 ? " (--et0 needs the station's --latitude and --elevation when the generated file "
+                                "has no station trailer)"
+                              : ""));
     }
   }
   if (o.et0) {

@@ -31,7 +31,7 @@ std::optional<double> dayEt0(const ObservedDay& day, Et0Method method, double la
 // "ET0" (mean daily ET0 of each month, mm/day) when options.et0 is set, then
 // "SNOW", "MELT" and "EI" (mean monthly totals over the complete months) of
 // the generated series when its daily extra file is there; those have no
-// observed values. Throws StatsError when ET0 needs a position that is
+// observed values. Throws Stop when ET0 needs a position that is
 // neither given nor in the generated file's station trailer.
 std::vector<ComparedQuantity> compareExtraQuantities(const ObservedSeries& observed, const ObservedSeries& generated,
                                                      const std::string& generatedPath,

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "textio/layout.h"
+#include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 
@@ -117,15 +117,16 @@ bool DailyExtraReader::nextRecordLine() {
 void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional<double>>& values) {
   const std::string& source = lines_.source();
   if (!nextRecordLine())
-    throw inputError(source, lines_.lineNumber() + 1,
-                     "the file ends after " + std::to_string(records_) + " records; " + dlySource_ + " has " +
-                         std::to_string(dlyDays_) + " days");
+    throw Stop::atLine(ExitStatus::kBadInput, source, lines_.lineNumber() + 1,
+                       "the file ends after " + std::to_string(records_) + " records; " + dlySource_ + " has " +
+                           std::to_string(dlyDays_) + " days");
   const int number = number_;
   const std::string& line = line_;
   if (line.size() != 50)
-    throw inputError(source, number,
-                     "record of " + std::to_string(line.size()) + " characters; a daily extra record has 50");
-  if (records_ >= dlyDays_) throw inputError(source, number, "more records than " + dlySource_ + " has days");
+    throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                       "record of " + std::to_string(line.size()) + " characters; a daily extra record has 50");
+  if (records_ >= dlyDays_)
+    throw Stop::atLine(ExitStatus::kBadInput, source, number, "more records than " + dlySource_ + " has days");
   Date date;
   bool yearFollows = false;
   int* parts[3] = {&date.year, &date.month, &date.day};
@@ -137,7 +138,8 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
       continue;
     }
     std::int32_t v = 0;
-    if (!parseIntegerField(field, v)) throw inputError(source, number, "the date (columns 3-14) is not three numbers");
+    if (!parseIntegerField(field, v))
+      throw Stop::atLine(ExitStatus::kBadInput, source, number, "the date (columns 3-14) is not three numbers");
     *parts[k] = v;
   }
   if (yearFollows) {
@@ -146,8 +148,9 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
         before.year + ((date.month > before.month || (date.month == before.month && date.day > before.day)) ? 0 : 1);
   }
   if (date != record.date)
-    throw inputError(source, number, "date " + isoDate(date) + " is not " + isoDate(record.date) +
-                                         ", the date of record " + std::to_string(records_ + 1) + " of " + dlySource_);
+    throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                       "date " + isoDate(date) + " is not " + isoDate(record.date) + ", the date of record " +
+                           std::to_string(records_ + 1) + " of " + dlySource_);
   previous_ = date;
   for (size_t c = 0; c < 4; ++c) {
     const std::string field = line.substr(14 + 9 * c, 9);
@@ -157,8 +160,9 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
     } else if (parseRealField(field, 2, v)) {
       values.push_back(static_cast<double>(v));
     } else {
-      throw inputError(source, number, "columns " + std::to_string(15 + 9 * c) + "-" + std::to_string(23 + 9 * c) +
-                                           " are not a number: '" + field + "'");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "columns " + std::to_string(15 + 9 * c) + "-" + std::to_string(23 + 9 * c) +
+                             " are not a number: '" + field + "'");
     }
   }
   ++records_;
@@ -168,15 +172,15 @@ void DailyExtraReader::finish() {
   const std::string& source = lines_.source();
   if (!nextRecordLine()) {
     if (records_ != dlyDays_)
-      throw inputError(source, lines_.lineNumber() + 1,
-                       "the file ends after " + std::to_string(records_) + " records; " + dlySource_ + " has " +
-                           std::to_string(dlyDays_) + " days");
+      throw Stop::atLine(ExitStatus::kBadInput, source, lines_.lineNumber() + 1,
+                         "the file ends after " + std::to_string(records_) + " records; " + dlySource_ + " has " +
+                             std::to_string(dlyDays_) + " days");
     return;
   }
   if (line_.size() != 50)
-    throw inputError(source, number_,
-                     "record of " + std::to_string(line_.size()) + " characters; a daily extra record has 50");
-  throw inputError(source, number_, "more records than " + dlySource_ + " has days");
+    throw Stop::atLine(ExitStatus::kBadInput, source, number_,
+                       "record of " + std::to_string(line_.size()) + " characters; a daily extra record has 50");
+  throw Stop::atLine(ExitStatus::kBadInput, source, number_, "more records than " + dlySource_ + " has days");
 }
 
 bool addDailyExtraColumns(ExportStation& station) {

@@ -33,7 +33,7 @@ std::optional<double> recordEt0(const ExportStation& station, const Et0Options& 
 std::string dailyExtraPath(const std::string& dlyPath);
 
 // The daily extra file's records, in step with its .DLY's: snowfall, snow
-// water, snowmelt and EI. next() and finish() throw StatsError naming the
+// water, snowmelt and EI. next() and finish() throw Stop naming the
 // file and line for a record that is not one of the file's (50
 // characters: 2X,3I4,4F9.2), whose date is not the .DLY's date of the same
 // record, or a file with more or fewer records than the .DLY. A year

@@ -10,8 +10,8 @@
 #include "inputs/station_model_file.h"
 #include "records/calendar.h"
 #include "records/residual_dependence.h"
+#include "textio/stop.h"
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 
@@ -186,8 +186,9 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
     (isWet(d) ? fit.wetDays : fit.dryDays)[static_cast<size_t>(d.date.month - 1)]++;
   }
   if (usableDays < 365)
-    throw StatsError(series.source + ": " + std::to_string(usableDays) +
-                     " days with precipitation and both temperatures; the fitted model needs a year at least");
+    throw Stop(ExitStatus::kBadInput,
+               series.source + ": " + std::to_string(usableDays) +
+                   " days with precipitation and both temperatures; the fitted model needs a year at least");
   fit.years = (last.year - first.year) + (last.month - first.month) / 12.0 + 1.0 / 12.0;
   fit.smoothed = fit.years < kLongRecordYears;
   if (fit.smoothed)
@@ -315,8 +316,8 @@ StationModelFit fitStationModel(const ObservedSeries& series) {
         }
     }
     if (n1 < 30)
-      throw StatsError(series.source + ": fewer than 30 pairs of consecutive days in " + kSeasonNames[s] +
-                       "; the fitted model needs more of every season");
+      throw Stop(ExitStatus::kBadInput, series.source + ": fewer than 30 pairs of consecutive days in " +
+                                            kSeasonNames[s] + "; the fitted model needs more of every season");
     double c0[3][3], c1[3][3];
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {

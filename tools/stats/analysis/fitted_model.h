@@ -37,7 +37,7 @@ struct StationModelFit {
 inline constexpr double kLongRecordYears = 10.0;
 inline constexpr int kHarmonics = 2;
 
-// Throws StatsError when the series has too few days with both temperatures.
+// Throws Stop when the series has too few days with both temperatures.
 StationModelFit fitStationModel(const ObservedSeries& series);
 
 // The file's text: the header, comments with the evidence, the entries.

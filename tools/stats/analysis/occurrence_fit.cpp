@@ -6,8 +6,8 @@
 
 #include "inputs/station_occurrence_entries.h"
 #include "records/station_model.h"
+#include "textio/stop.h"
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/series_calendar.h"
 
 namespace kova::stats {
@@ -217,10 +217,10 @@ StationOccurrenceFit fitStationOccurrence(const ObservedSeries& series) {
   for (size_t s = 0; s < 4; ++s) {
     const double n = double(triples[s].size());
     if (n < kLeastTriplesOfSeason)
-      throw StatsError(series.source + ": " + std::to_string(static_cast<long>(n)) +
-                       " triples of consecutive days with precipitation in " + kSeasonNames[s] +
-                       "; the wet/dry chain's order needs " + std::to_string(static_cast<long>(kLeastTriplesOfSeason)) +
-                       " at least");
+      throw Stop(ExitStatus::kBadInput, series.source + ": " + std::to_string(static_cast<long>(n)) +
+                                            " triples of consecutive days with precipitation in " + kSeasonNames[s] +
+                                            "; the wet/dry chain's order needs " +
+                                            std::to_string(static_cast<long>(kLeastTriplesOfSeason)) + " at least");
     fit.seasons[s] = fitSeasonOccurrence(triples[s], parameters[s]);
     fit.model.seasons[s] = fit.seasons[s].occurrence;
   }

@@ -90,7 +90,7 @@ struct StationOccurrenceFit {
   StationOccurrenceModel model;
   std::array<SeasonOccurrenceFit, 4> seasons;
 };
-// Throws StatsError when a season has fewer than kLeastTriplesOfSeason triples.
+// Throws Stop when a season has fewer than kLeastTriplesOfSeason triples.
 StationOccurrenceFit fitStationOccurrence(const ObservedSeries& series);
 inline constexpr double kLeastTriplesOfSeason = 90.0;
 

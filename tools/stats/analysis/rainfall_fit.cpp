@@ -8,10 +8,10 @@
 #include "generator/fitted_rainfall.h"
 #include "inputs/station_rainfall_entries.h"
 #include "records/station_model.h"
+#include "textio/stop.h"
 #include "tools/stats/analysis/extreme_value.h"
 #include "tools/stats/analysis/likelihood.h"
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {
@@ -165,8 +165,9 @@ StationRainfallFit fitStationRainfall(const ObservedSeries& series) {
   for (size_t s = 0; s < 4; ++s) {
     const std::vector<double>& y = samples[s];
     if (static_cast<int>(y.size()) < kLeastWetDaysOfSeason)
-      throw StatsError(series.source + ": " + std::to_string(y.size()) + " wet days in " + kSeasonNames[s] +
-                       "; fitted rainfall needs " + std::to_string(kLeastWetDaysOfSeason) + " at least");
+      throw Stop(ExitStatus::kBadInput, series.source + ": " + std::to_string(y.size()) + " wet days in " +
+                                            kSeasonNames[s] + "; fitted rainfall needs " +
+                                            std::to_string(kLeastWetDaysOfSeason) + " at least");
     SeasonAmountsFit& f = fit.seasons[s];
     f.wetDays = static_cast<int>(y.size());
     f.candidates.push_back(fitMixedExponential(y));

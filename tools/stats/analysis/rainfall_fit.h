@@ -49,7 +49,7 @@ struct StationRainfallFit {
 inline constexpr int kLeastWetDaysOfSeason = 40;
 
 // Amounts of wet days (0.1 mm or more) of each season, scaled by their
-// calendar month's observed mean wet-day amount. Throws StatsError when a
+// calendar month's observed mean wet-day amount. Throws Stop when a
 // season has fewer than kLeastWetDaysOfSeason wet days.
 StationRainfallFit fitStationRainfall(const ObservedSeries& series);
 

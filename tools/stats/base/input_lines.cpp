@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/stats/base/stats_error.h"
+#include "tools/stats/base/stops.h"
 
 namespace kova::stats {
 
@@ -24,7 +24,7 @@ std::vector<std::string> readInputLines(const std::string& path) {
 
 LineReader::LineReader(const std::string& path) : source_(path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw StatsError(path + ": no such file");
+  if (!std::filesystem::is_regular_file(path, ec)) throw Stop(ExitStatus::kBadInput, path + ": no such file");
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) throw systemError(path, "cannot open file", errno);
   buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -69,8 +69,8 @@ bool LineReader::next(std::string& line) {
     const void* found = std::memchr(start, '\n', end_ - begin_);
     const size_t length = found ? static_cast<size_t>(static_cast<const char*>(found) - start) : end_ - begin_;
     if (line.size() + length > kMaxLineLength)
-      throw inputError(source_, line_ + 1,
-                       "line longer than " + std::to_string(kMaxLineLength) + " characters (is it a text file?)");
+      throw Stop::atLine(ExitStatus::kBadInput, source_, line_ + 1,
+                         "line longer than " + std::to_string(kMaxLineLength) + " characters (is it a text file?)");
     line.append(start, length);
     begin_ += length;
     if (found) {

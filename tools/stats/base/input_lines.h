@@ -8,7 +8,7 @@
 namespace kova::stats {
 
 // The lines of a text file without their line ends (LF or CR LF). Throws
-// StatsError naming the file when it is missing or cannot be read; unlike
+// Stop naming the file when it is missing or cannot be read; unlike
 // kova's own input files, a missing file is never created.
 std::vector<std::string> readInputLines(const std::string& path);
 
@@ -21,7 +21,7 @@ class LineReader {
  public:
   static constexpr size_t kMaxLineLength = size_t{1} << 20;
 
-  // Throws StatsError: no such file (bad input), or cannot open it (the
+  // Throws Stop: no such file (bad input), or cannot open it (the
   // system's reason).
   explicit LineReader(const std::string& path);
   LineReader(std::string source, const std::vector<std::string>& lines);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <random>
 
-#include "tools/stats/base/stats_error.h"
+#include "tools/stats/base/stops.h"
 
 namespace kova::stats {
 
@@ -130,7 +130,7 @@ void StagedOutput::commit() {
 StagedName::StagedName(std::string path) : path_(std::move(path)) {
   const Existing existing = existingAt(path_);
   if (existing.directory) throw systemError(path_, "cannot create file", EISDIR);
-  if (existing.exists && !existing.regular) throw StatsError(path_ + ": not a regular file", ExitStatus::kSystemFailure);
+  if (existing.exists && !existing.regular) throw Stop(ExitStatus::kSystemFailure, path_ + ": not a regular file");
   std::string pattern = (fs::path(directoryOf(path_)) / ("." + fs::path(path_).filename().string() + ".XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw systemError(path_, "cannot create a temporary directory beside it", errno);
   directory_ = pattern;

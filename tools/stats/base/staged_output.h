@@ -19,7 +19,7 @@ namespace kova::stats {
 // a device or a pipe (/dev/null, a FIFO) is written straight into, since a
 // rename would replace it.
 //
-// Every failure throws StatsError (a system failure) naming the target and
+// Every failure throws Stop (a system failure) naming the target and
 // the system's reason.
 class StagedOutput {
  public:

@@ -154,12 +154,9 @@ int runStatsTool(const std::vector<std::string>& arguments, std::ostream& out, s
     err << "kova-stats: " << escapeControls(e.what()) << "\n(kova-stats help " << command->name
         << " shows the usage)\n";
     return kExitUsageError;
-  } catch (const StatsError& e) {
-    err << "kova-stats: " << escapeControls(e.what()) << "\n";
-    return static_cast<int>(e.status());
   } catch (const Stop& e) {
-    // A file kova's own readers could not read (a station file of a
-    // simulation, a daily file).
+    // kova-stats' own stops, and those of kova's readers (a station file of
+    // a simulation, a daily file).
     err << "kova-stats: " << escapeControls(e.message()) << "\n";
     return static_cast<int>(e.status());
   } catch (const std::bad_alloc&) {

@@ -77,30 +77,29 @@ struct CompareOptions {
 
 CompareOptions parseCompare(const std::vector<std::string>& arguments) {
   CompareOptions o;
-  std::vector<std::string> inputs;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--csv") o.csvFile = cursor.value(a);
-    else if (a == "--svg") o.svgFile = cursor.value(a);
-    else if (a == "--report") o.reportFile = cursor.value(a);
-    else if (a == "--html") o.htmlFile = cursor.value(a);
-    else if (a == "--et0") {
-      const std::string& method = cursor.value(a);
-      o.extras.et0 = parseEt0Method(method);
-      if (!o.extras.et0) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
-    } else if (a == "--wind-height") {
-      o.extras.windHeight = parseRealOption(a, cursor.value(a));
-      if (!(o.extras.windHeight > 0.1 && o.extras.windHeight <= 100.0))
-        throw UsageError("--wind-height is above 0.1 and up to 100 m");
-    } else if (a == "--latitude") {
-      o.extras.latitude = parseRealOption(a, cursor.value(a));
-      if (!(*o.extras.latitude >= -90.0 && *o.extras.latitude <= 90.0)) throw UsageError("--latitude is -90 to 90");
-    } else if (a == "--elevation") o.extras.elevation = parseRealOption(a, cursor.value(a));
-    else if (takeSeriesOption(a, cursor, o.series)) continue;
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else inputs.push_back(a);
-  }
+  OptionTable table = {
+      textOption("--csv", o.csvFile), textOption("--svg", o.svgFile), textOption("--report", o.reportFile),
+      textOption("--html", o.htmlFile),
+      valueOption("--et0",
+                  [&o](const std::string& method) {
+                    o.extras.et0 = parseEt0Method(method);
+                    if (!o.extras.et0) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
+                  }),
+      valueOption("--wind-height",
+                  [&o](const std::string& value) {
+                    o.extras.windHeight = parseRealOption("--wind-height", value);
+                    if (!(o.extras.windHeight > 0.1 && o.extras.windHeight <= 100.0))
+                      throw UsageError("--wind-height is above 0.1 and up to 100 m");
+                  }),
+      valueOption("--latitude",
+                  [&o](const std::string& value) {
+                    o.extras.latitude = parseRealOption("--latitude", value);
+                    if (!(*o.extras.latitude >= -90.0 && *o.extras.latitude <= 90.0))
+                      throw UsageError("--latitude is -90 to 90");
+                  }),
+      realOption("--elevation", o.extras.elevation)};
+  addSeriesOptions(table, o.series);
+  const std::vector<std::string> inputs = parseOptions(arguments, table);
   if (inputs.size() != 2) throw UsageError("compare needs two files, OBSERVED and GENERATED");
   o.observed = inputs[0];
   o.generated = inputs[1];

@@ -8,7 +8,7 @@
 #include "tools/stats/analysis/comparison.h"
 #include "tools/stats/analysis/network_dependence.h"
 #include "tools/stats/base/staged_output.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/figures/svg_plot.h"
 #include "tools/stats/series/network_series.h"
@@ -51,18 +51,10 @@ struct Options {
 
 Options parse(const std::vector<std::string>& arguments) {
   Options o;
-  std::vector<std::string> positional;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--observed") o.observed = cursor.value(a);
-    else if (a == "--network") o.network = cursor.value(a);
-    else if (a == "--figure") o.figure = cursor.value(a);
-    else if (a == "--csv") o.csv = cursor.value(a);
-    else if (a == "--units") o.units = parseGhcnUnits(cursor.value(a));
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-  }
+  const std::vector<std::string> positional = parseOptions(
+      arguments, {textOption("--observed", o.observed), textOption("--network", o.network),
+                  textOption("--figure", o.figure), textOption("--csv", o.csv),
+                  valueOption("--units", [&o](const std::string& value) { o.units = parseGhcnUnits(value); })});
   if (positional.size() != 1) throw UsageError("compare-network needs one directory, DIR");
   o.directory = positional[0];
   if (o.observed.empty()) throw UsageError("compare-network needs --observed FILE.csv");
@@ -138,7 +130,7 @@ int runCompareNetwork(const std::vector<std::string>& arguments, std::ostream& o
     auto it = std::find_if(observedAll.stations.begin(), observedAll.stations.end(),
                            [&](const NetworkSeries::Station& s) { return networkRunName(s.id) == run; });
     if (it == observedAll.stations.end())
-      throw StatsError(o.observed + ": no station for the network's run " + run);
+      throw Stop(ExitStatus::kBadInput, o.observed + ": no station for the network's run " + run);
     observed.stations.push_back(*it);
   }
   const NetworkSeries generated = readNetworkOutputs(o.directory, runs);

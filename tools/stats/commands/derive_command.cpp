@@ -35,17 +35,10 @@ struct DeriveOptions {
 
 DeriveOptions parseDerive(const std::vector<std::string>& arguments) {
   DeriveOptions o;
-  std::vector<std::string> inputs;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--name") o.name = cursor.value(a);
-    else if (a == "--stats") o.statsFile = cursor.value(a);
-    else if (a == "--wind") o.windFile = cursor.value(a);
-    else if (takeSeriesOption(a, cursor, o.series)) continue;
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else inputs.push_back(a);
-  }
+  OptionTable table = {textOption("--name", o.name), textOption("--stats", o.statsFile),
+                       textOption("--wind", o.windFile)};
+  addSeriesOptions(table, o.series);
+  const std::vector<std::string> inputs = parseOptions(arguments, table);
   if (inputs.size() != 1) throw UsageError("expected one input file, OBSERVED");
   o.input = inputs[0];
   return o;

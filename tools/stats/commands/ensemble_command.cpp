@@ -1,5 +1,5 @@
 // kova-stats ensemble: realizations of one run that share no random numbers.
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/simulation/ensemble.h"
 
@@ -31,19 +31,12 @@ Options:
 )";
 
 int runEnsemble(const std::vector<std::string>& arguments, std::ostream& out, std::ostream&) {
-  std::vector<std::string> positional;
   int members = 0;
   std::string run;
   StreamFamily family = kEnsembleFamily;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--members") members = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--run") run = cursor.value(a);
-    else if (a == "--streams") family = parseFamilyOption(a, cursor.value(a));
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-  }
+  const std::vector<std::string> positional =
+      parseOptions(arguments, {wholeOption("--members", members, 1), textOption("--run", run),
+                               familyOption("--streams", family)});
   if (positional.size() != 1) throw UsageError("ensemble needs one working directory, DIR");
   if (members == 0) throw UsageError("ensemble needs --members N");
   if (members > realizationCapacity(family))

@@ -5,7 +5,7 @@
 
 #include "tools/stats/analysis/export_columns.h"
 #include "tools/stats/base/staged_output.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/series/dssat_writer.h"
 #include "tools/stats/series/export.h"
@@ -96,45 +96,44 @@ struct ExportOptions {
 
 ExportOptions parseExport(const std::vector<std::string>& arguments) {
   ExportOptions o;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--csv") o.csv = cursor.value(a);
-    else if (a == "--netcdf") o.netcdf = cursor.value(a);
-    else if (a == "--apsim") o.apsim = cursor.value(a);
-    else if (a == "--dssat") o.dssat = cursor.value(a);
-    else if (a == "--swat") o.swat = cursor.value(a);
-    else if (a == "--dssat-dates") {
-      const int digits = parseWholeOption(a, cursor.value(a), 5);
-      if (digits != 5 && digits != 7) throw UsageError("--dssat-dates is 5 or 7");
-      o.dssatOptions.dates = digits == 5 ? DssatDates::kYearDay5 : DssatDates::kYearDay7;
-    } else if (a == "--insi") {
-      o.dssatOptions.insi = cursor.value(a);
-      if (o.dssatOptions.insi.size() != 4 || o.dssatOptions.insi.find(' ') != std::string::npos)
-        throw UsageError("--insi is four characters without blanks");
-    } else if (a == "--et0") {
-      const std::string& method = cursor.value(a);
-      const std::optional<Et0Method> m = parseEt0Method(method);
-      if (!m) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
-      o.et0 = Et0Options{*m, 2.0};
-    } else if (a == "--wind-height") {
-      o.windHeight = parseRealOption(a, cursor.value(a));
-      if (!(o.windHeight > 0.1 && o.windHeight <= 100.0)) throw UsageError("--wind-height is above 0.1 and up to 100 m");
-    }
-    else if (a == "--names") {
-      const std::string& list = cursor.value(a);
-      size_t start = 0;
-      while (true) {
-        size_t comma = list.find(',', start);
-        o.names.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
-        if (o.names.back().empty()) throw UsageError("--names has an empty name");
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    }
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else o.inputs.push_back(a);
-  }
+  const OptionTable table = {
+      textOption("--csv", o.csv), textOption("--netcdf", o.netcdf), textOption("--apsim", o.apsim),
+      textOption("--dssat", o.dssat), textOption("--swat", o.swat),
+      valueOption("--dssat-dates",
+                  [&o](const std::string& value) {
+                    const int digits = parseWholeOption("--dssat-dates", value, 5);
+                    if (digits != 5 && digits != 7) throw UsageError("--dssat-dates is 5 or 7");
+                    o.dssatOptions.dates = digits == 5 ? DssatDates::kYearDay5 : DssatDates::kYearDay7;
+                  }),
+      valueOption("--insi",
+                  [&o](const std::string& value) {
+                    o.dssatOptions.insi = value;
+                    if (o.dssatOptions.insi.size() != 4 || o.dssatOptions.insi.find(' ') != std::string::npos)
+                      throw UsageError("--insi is four characters without blanks");
+                  }),
+      valueOption("--et0",
+                  [&o](const std::string& method) {
+                    const std::optional<Et0Method> m = parseEt0Method(method);
+                    if (!m) throw UsageError("--et0 is fao56 or hargreaves, not " + method);
+                    o.et0 = Et0Options{*m, 2.0};
+                  }),
+      valueOption("--wind-height",
+                  [&o](const std::string& value) {
+                    o.windHeight = parseRealOption("--wind-height", value);
+                    if (!(o.windHeight > 0.1 && o.windHeight <= 100.0))
+                      throw UsageError("--wind-height is above 0.1 and up to 100 m");
+                  }),
+      valueOption("--names", [&o](const std::string& list) {
+        size_t start = 0;
+        while (true) {
+          size_t comma = list.find(',', start);
+          o.names.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
+          if (o.names.back().empty()) throw UsageError("--names has an empty name");
+          if (comma == std::string::npos) break;
+          start = comma + 1;
+        }
+      })};
+  o.inputs = parseOptions(arguments, table);
   if (o.inputs.empty()) throw UsageError("export needs at least one .DLY file");
   if (!o.names.empty() && o.names.size() != o.inputs.size())
     throw UsageError("--names gives " + std::to_string(o.names.size()) + " names for " +
@@ -168,8 +167,8 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   for (size_t i = 0; i < stations.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (stations[i].name == stations[j].name)
-        throw StatsError(o.inputs[i] + ": station " + stations[i].name + " is also the station of " + o.inputs[j] +
-                         " (--names gives each file a name of its own)");
+        throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": station " + stations[i].name + " is also the station of " +
+                                              o.inputs[j] + " (--names gives each file a name of its own)");
   if (!o.netcdf.empty() && isEnsemble(stations)) {
     const ExportStation::RunRecord& run = *stations.front().run;
     out << "an ensemble: " << stations.size() << " realizations of the "
@@ -179,9 +178,10 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   }
   for (size_t i = 1; i < stations.size(); ++i)
     if (stations[i].extras.size() != stations[0].extras.size())
-      throw StatsError(o.inputs[i] + ": " + (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
-                       " a daily extra file (NAME.XDY) that " + o.inputs[0] +
-                       " does not; export files that all have one or none");
+      throw Stop(ExitStatus::kBadInput, o.inputs[i] + ": " +
+                                            (stations[i].extras.size() > stations[0].extras.size() ? "has" : "lacks") +
+                                            " a daily extra file (NAME.XDY) that " + o.inputs[0] +
+                                            " does not; export files that all have one or none");
   if (!o.dssat.empty()) {
     StagedOutput file(o.dssat);
     writeDssatWeather(stations[0], o.dssatOptions, [&](std::string_view bytes) { file.write(bytes); });
@@ -190,7 +190,7 @@ int runExport(const std::vector<std::string>& arguments, std::ostream& out, std:
   } else if (!o.swat.empty()) {
     std::error_code failure;
     std::filesystem::create_directories(o.swat, failure);
-    if (failure) throw StatsError(o.swat + ": cannot make the directory: " + failure.message());
+    if (failure) throw Stop(ExitStatus::kBadInput, o.swat + ": cannot make the directory: " + failure.message());
     // Each file waits under its temporary name until all are written, so
     // that a failure leaves an earlier set as it was.
     std::map<std::string, std::unique_ptr<StagedOutput>> files;

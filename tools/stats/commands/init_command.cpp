@@ -18,7 +18,7 @@
 #include "tools/stats/simulation/rainfall_calibration.h"
 #include "inputs/station_model_file.h"
 #include "tools/stats/analysis/sampling_errors.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/series_options.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/simulation/station_directory.h"
@@ -140,37 +140,28 @@ void takePositionFromCsv(InitOptions& o) {
 
 InitOptions parseInit(const std::vector<std::string>& arguments) {
   InitOptions o;
-  std::vector<std::string> positional;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--observed") o.observed = cursor.value(a);
-    else if (a == "--name") o.name = cursor.value(a);
-    else if (a == "--latitude") o.latitude = parseRealOption(a, cursor.value(a));
-    else if (a == "--longitude") o.longitude = parseRealOption(a, cursor.value(a));
-    else if (a == "--elevation") o.elevation = parseRealOption(a, cursor.value(a));
-    else if (a == "--years") o.years = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--begin-year") o.beginYear = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--run") o.runName = cursor.value(a);
-    else if (a == "--no-calibrate") o.calibrate = false;
-    else if (a == "--force") o.force = true;
-    else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--cycles") o.cycles = parseWholeOption(a, cursor.value(a), 0);
-    else if (a == "--calibration-realization") o.calibrationRealization = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--calibration-cycles")
-      throw UsageError("--calibration-cycles is gone: the calibration simulates on a realization of its own, "
-                       "chosen by --calibration-realization K");
-    else if (a == "--members") o.members = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--model") {
-      const std::string model = cursor.value(a);
-      if (model != "fitted" && model != "generic") throw UsageError("--model is generic or fitted, not '" + model + "'");
-      o.fittedModel = model == "fitted";
-    }
-    else if (a == "--streams") o.family = parseFamilyOption(a, cursor.value(a));
-    else if (takeSeriesOption(a, cursor, o.series)) continue;
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-  }
+  OptionTable table = {
+      textOption("--observed", o.observed), textOption("--name", o.name), realOption("--latitude", o.latitude),
+      realOption("--longitude", o.longitude), realOption("--elevation", o.elevation),
+      wholeOption("--years", o.years, 1), wholeOption("--begin-year", o.beginYear, 1), textOption("--run", o.runName),
+      setOption("--no-calibrate", o.calibrate, false), setOption("--force", o.force, true),
+      wholeOption("--calibration-years", o.calibrationYears, 1), wholeOption("--cycles", o.cycles, 0),
+      wholeOption("--calibration-realization", o.calibrationRealization, 1),
+      flagOption("--calibration-cycles",
+                 [] {
+                   throw UsageError("--calibration-cycles is gone: the calibration simulates on a realization of its "
+                                    "own, chosen by --calibration-realization K");
+                 }),
+      wholeOption("--members", o.members, 1),
+      valueOption("--model",
+                  [&o](const std::string& model) {
+                    if (model != "fitted" && model != "generic")
+                      throw UsageError("--model is generic or fitted, not '" + model + "'");
+                    o.fittedModel = model == "fitted";
+                  }),
+      familyOption("--streams", o.family)};
+  addSeriesOptions(table, o.series);
+  const std::vector<std::string> positional = parseOptions(arguments, table);
   if (positional.size() != 1) throw UsageError("init needs one directory, DIR");
   o.directory = positional[0];
   if (o.observed.empty()) throw UsageError("init needs --observed FILE");
@@ -245,7 +236,7 @@ class StagingDirectory {
                    ".kova-stats-XXXXXX"))
             .string();
     if (mkdtemp(pattern.data()) == nullptr)
-      throw StatsError(parent.string() + ": cannot create a scratch directory for " + target.string());
+      throw Stop(ExitStatus::kBadInput, parent.string() + ": cannot create a scratch directory for " + target.string());
     path_ = pattern;
   }
   ~StagingDirectory() {
@@ -538,7 +529,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     // Everything lands at once: the finished scratch directory becomes DIR.
     for (const WorkingDirectoryFile& f : files) writeFileAtomically((staging.path() / f.name).string(), f.content);
     fs::rename(staging.path(), target, ec);
-    if (ec) throw StatsError(o.directory + ": cannot create the directory (" + ec.message() + ")");
+    if (ec) throw Stop(ExitStatus::kBadInput, o.directory + ": cannot create the directory (" + ec.message() + ")");
     fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec, ec);
     staging.released();

@@ -18,7 +18,7 @@
 #include "inputs/station_model_file.h"
 #include "tools/stats/analysis/network_dependence.h"
 #include "tools/stats/base/staged_output.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/series/network_series.h"
 #include "tools/stats/simulation/network_run.h"
@@ -98,28 +98,21 @@ struct InitNetworkOptions {
 
 InitNetworkOptions parseInitNetwork(const std::vector<std::string>& arguments) {
   InitNetworkOptions o;
-  std::vector<std::string> positional;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--observed") o.observed = cursor.value(a);
-    else if (a == "--years") o.years = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--begin-year") o.beginYear = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--min-common-days") o.minCommonDays = parseWholeOption(a, cursor.value(a), 3);
-    else if (a == "--no-calibrate") o.calibrate = false;
-    else if (a == "--calibration-years") o.calibrationYears = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--force") o.force = true;
-    else if (a == "--no-network-calibration") o.networkCalibration = false;
-    else if (a == "--network-years") o.networkCalibrationYears = parseWholeOption(a, cursor.value(a), 1);
-    else if (a == "--network-iterations") o.networkIterations = parseWholeOption(a, cursor.value(a), 0);
-    else if (a == "--model") {
-      o.model = cursor.value(a);
-      if (o.model != "generic" && o.model != "fitted") throw UsageError("--model is generic or fitted, not '" + o.model + "'");
-    } else if (a == "--units") {
-      o.units = parseGhcnUnits(cursor.value(a));
-    } else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-  }
+  const std::vector<std::string> positional = parseOptions(
+      arguments,
+      {textOption("--observed", o.observed), wholeOption("--years", o.years, 1),
+       wholeOption("--begin-year", o.beginYear, 1), wholeOption("--min-common-days", o.minCommonDays, 3),
+       setOption("--no-calibrate", o.calibrate, false), wholeOption("--calibration-years", o.calibrationYears, 1),
+       setOption("--force", o.force, true), setOption("--no-network-calibration", o.networkCalibration, false),
+       wholeOption("--network-years", o.networkCalibrationYears, 1),
+       wholeOption("--network-iterations", o.networkIterations, 0),
+       valueOption("--model",
+                   [&o](const std::string& model) {
+                     o.model = model;
+                     if (o.model != "generic" && o.model != "fitted")
+                       throw UsageError("--model is generic or fitted, not '" + o.model + "'");
+                   }),
+       valueOption("--units", [&o](const std::string& value) { o.units = parseGhcnUnits(value); })});
   if (positional.size() != 1) throw UsageError("init-network needs one directory, DIR");
   o.directory = positional[0];
   if (o.observed.empty()) throw UsageError("init-network needs --observed FILE.csv");
@@ -190,7 +183,8 @@ std::string withYears(const std::string& site, int years) {
     at = site.find('\n', at);
     if (at != std::string::npos) ++at;
   }
-  if (at == std::string::npos || at + 4 > site.size()) throw StatsError("a site file without its run parameters line");
+  if (at == std::string::npos || at + 4 > site.size())
+    throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
   char field[8];
   std::snprintf(field, sizeof field, "%4d", years);
   std::string changed = site;
@@ -228,7 +222,9 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
 
   const NetworkSeries network = readGhcnNetwork(o.observed, o.units);
   const size_t n = network.stations.size();
-  if (n < 2) throw StatsError(o.observed + ": a network needs two stations or more, the file holds " + std::to_string(n));
+  if (n < 2)
+    throw Stop(ExitStatus::kBadInput,
+               o.observed + ": a network needs two stations or more, the file holds " + std::to_string(n));
   out << o.observed << ": " << n << " stations, " << isoDate(network.dates.front()) << " to "
       << isoDate(network.dates.back()) << " ("
       << (o.units == GhcnUnits::kTenths ? "tenths of mm and of C" : "mm and C") << ")\n";
@@ -247,14 +243,17 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
         }
       }
   if (!refused.empty())
-    throw StatsError(o.observed + ": too few days with precipitation in common with another station (at least " +
-                     std::to_string(o.minCommonDays) + ", --min-common-days): " + refused);
+    throw Stop(ExitStatus::kBadInput,
+               o.observed + ": too few days with precipitation in common with another station (at least " +
+                   std::to_string(o.minCommonDays) + ", --min-common-days): " + refused);
 
   std::vector<std::string> runNames;
   for (const NetworkSeries::Station& s : network.stations) {
     std::string name = networkRunName(s.id);
     for (const std::string& taken : runNames)
-      if (taken == name) throw StatsError(o.observed + ": stations " + s.id + " and another make the same run name " + name);
+      if (taken == name)
+        throw Stop(ExitStatus::kBadInput,
+                   o.observed + ": stations " + s.id + " and another make the same run name " + name);
     runNames.push_back(name);
   }
 
@@ -289,8 +288,8 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
     std::ostringstream report;
     try {
       kInitCommand.run(init, report, err);
-    } catch (const StatsError& e) {
-      throw StatsError(o.observed + ": station " + s.id + ": " + e.what(), e.status());
+    } catch (const Stop& e) {
+      throw Stop(e.status(), o.observed + ": station " + s.id + ": " + e.what());
     }
     out << "\n== station " << k + 1 << " " << s.id << " (" << s.name << "), run " << runNames[k] << "\n" << report.str();
     const fs::path built = scratch / runNames[k];
@@ -440,7 +439,7 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
     }
 
   fs::create_directories(target, ec);
-  if (ec) throw StatsError(o.directory + ": cannot create the directory (" + ec.message() + ")", ExitStatus::kSystemFailure);
+  if (ec) throw Stop(ExitStatus::kSystemFailure, o.directory + ": cannot create the directory (" + ec.message() + ")");
   for (const WorkingDirectoryFile& f : files) writeFileAtomically((target / f.name).string(), f.content);
   out << "\nwrote " << o.directory << ": " << files.size() << " files\nrun it with: kova -C " << o.directory
       << " --network NETWORK.DAT\n";

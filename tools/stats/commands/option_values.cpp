@@ -7,11 +7,6 @@
 
 namespace kova::stats {
 
-const std::string& ArgumentCursor::value(const std::string& option) {
-  if (done()) throw UsageError("option " + option + " needs a value");
-  return next();
-}
-
 double parseRealOption(const std::string& option, const std::string& text) {
   double v = 0.0;
   const char* begin = text.data();

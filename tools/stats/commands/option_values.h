@@ -8,23 +8,6 @@
 
 namespace kova::stats {
 
-// Walks a subcommand's arguments. An option's value is the next argument
-// whatever it looks like, so `--longitude -73.97` takes a negative number.
-class ArgumentCursor {
- public:
-  explicit ArgumentCursor(const std::vector<std::string>& arguments) : arguments_(arguments) {}
-
-  bool done() const { return next_ >= arguments_.size(); }
-  const std::string& next() { return arguments_[next_++]; }
-  // The value of `option`, just read by next(); throws UsageError when the
-  // arguments end first.
-  const std::string& value(const std::string& option);
-
- private:
-  const std::vector<std::string>& arguments_;
-  size_t next_ = 0;
-};
-
 // A real number written out in full (such as -122.31 or 1e3); throws
 // UsageError naming `option` otherwise.
 double parseRealOption(const std::string& option, const std::string& text);

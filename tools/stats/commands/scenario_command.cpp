@@ -8,7 +8,7 @@
 
 #include "textio/layout.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/commands/subcommand.h"
 #include "tools/stats/series/working_directory.h"
 #include "tools/stats/simulation/scenario.h"
@@ -99,29 +99,31 @@ std::vector<float> parseList(const std::string& option, const std::string& text,
 
 ScenarioOptions parseScenario(const std::vector<std::string>& arguments) {
   ScenarioOptions o;
-  std::vector<std::string> positional;
   bool tmaxOrTmin = false;
-  ArgumentCursor cursor(arguments);
-  while (!cursor.done()) {
-    const std::string& a = cursor.next();
-    if (a == "--changes") o.changes = cursor.value(a);
-    else if (a == "--grid") o.grid = true;
-    else if (a == "--site") o.site = cursor.value(a);
-    else if (a == "--wind") o.wind = cursor.value(a);
-    else if (a == "--tmax-delta") o.axes.tmax = parseList(a, cursor.value(a), false), tmaxOrTmin = true;
-    else if (a == "--tmin-delta") o.axes.tmin = parseList(a, cursor.value(a), false), tmaxOrTmin = true;
-    else if (a == "--temperature-delta")
-      o.axes.tmax = parseList(a, cursor.value(a), false), o.axes.sameTemperatureDelta = true;
-    else if (a == "--precipitation-factor") o.axes.precipitation = parseList(a, cursor.value(a), true);
-    else if (a == "--wet-days-factor") o.axes.wetDays = parseList(a, cursor.value(a), true);
-    else if (a == "--temperature-sd-factor") o.axes.sd = parseList(a, cursor.value(a), true);
-    else if (a == "--realization") o.realization = parseWholeOption(a, cursor.value(a), 0), o.realizationGiven = true;
-    else if (a == "--streams") o.family = parseFamilyOption(a, cursor.value(a));
-    else if (looksLikeOption(a)) throw UsageError("unknown option " + a);
-    else positional.push_back(a);
-    if (a.starts_with("--") && a.find("-delta") != std::string::npos) o.anyAxis = true;
-    if (a.starts_with("--") && a.find("-factor") != std::string::npos) o.anyAxis = true;
-  }
+  // An axis of the grid: a list of deltas or factors, giving which marks
+  // that some axis was asked for.
+  auto axis = [&o](const char* option, bool factor, auto take) {
+    return valueOption(option, [&o, option, factor, take](const std::string& value) {
+      take(parseList(option, value, factor));
+      o.anyAxis = true;
+    });
+  };
+  const std::vector<std::string> positional = parseOptions(
+      arguments,
+      {textOption("--changes", o.changes), setOption("--grid", o.grid, true), textOption("--site", o.site),
+       textOption("--wind", o.wind),
+       axis("--tmax-delta", false, [&](std::vector<float> v) { o.axes.tmax = std::move(v), tmaxOrTmin = true; }),
+       axis("--tmin-delta", false, [&](std::vector<float> v) { o.axes.tmin = std::move(v), tmaxOrTmin = true; }),
+       axis("--temperature-delta", false,
+            [&](std::vector<float> v) { o.axes.tmax = std::move(v), o.axes.sameTemperatureDelta = true; }),
+       axis("--precipitation-factor", true, [&](std::vector<float> v) { o.axes.precipitation = std::move(v); }),
+       axis("--wet-days-factor", true, [&](std::vector<float> v) { o.axes.wetDays = std::move(v); }),
+       axis("--temperature-sd-factor", true, [&](std::vector<float> v) { o.axes.sd = std::move(v); }),
+       valueOption("--realization",
+                   [&o](const std::string& value) {
+                     o.realization = parseWholeOption("--realization", value, 0), o.realizationGiven = true;
+                   }),
+       familyOption("--streams", o.family)});
   if (positional.size() != 2) throw UsageError("expected STATS_IN and STATS_OUT (or OUT_DIR with --grid)");
   o.input = positional[0];
   o.output = positional[1];
@@ -177,18 +179,20 @@ int runSingle(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
 // realizations carry runs of limited length: the grid's runs would stop.
 void checkSiteTakesRealization(const std::string& path, const std::vector<std::string>& site,
                                const Realization& realization) {
-  if (site.size() < 4) throw inputError(path, static_cast<int>(site.size()) + 1, "the site file ends before line 4");
+  if (site.size() < 4)
+    throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1,
+                       "the site file ends before line 4");
   std::int32_t years = 0, cycles = 0;
   const std::string& line = site[3];
   if (!parseIntegerField(line.substr(0, std::min<size_t>(4, line.size())), years))
-    throw inputError(path, 4, "years (columns 1-4) is not a number");
+    throw Stop::atLine(ExitStatus::kBadInput, path, 4, "years (columns 1-4) is not a number");
   if (line.size() > 24 && !parseIntegerField(line.substr(24, 4), cycles))
-    throw inputError(path, 4, "generator cycles (columns 25-28) is not a number");
+    throw Stop::atLine(ExitStatus::kBadInput, path, 4, "generator cycles (columns 25-28) is not a number");
   if (cycles > 0)
-    throw inputError(path, 4,
-                     "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
-                         std::to_string(realization.number) +
-                         " of the grid replaces: set them to 0, or give --realization 0 to keep them");
+    throw Stop::atLine(ExitStatus::kBadInput, path, 4,
+                       "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
+                           std::to_string(realization.number) +
+                           " of the grid replaces: set them to 0, or give --realization 0 to keep them");
   if (std::string problem = realizationProblem(realization, years); !problem.empty())
     throw UsageError("--realization " + std::to_string(realization.number) + ": " + problem);
 }
@@ -216,7 +220,8 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
     if (site.size() >= 4 && site[3].size() > 20 && parseIntegerField(site[3].substr(20, 4), code) && code > 0) {
       std::string field = site.size() >= 6 ? site[5].substr(0, 20) : std::string();
       const size_t a = field.find_first_not_of(' ');
-      if (a == std::string::npos) throw inputError(o.site, 6, "no daily weather file name for measured data");
+      if (a == std::string::npos)
+        throw Stop::atLine(ExitStatus::kBadInput, o.site, 6, "no daily weather file name for measured data");
       dailyName = field.substr(a, field.find_last_not_of(' ') - a + 1);
       dailyText = copyText((std::filesystem::path(o.site).parent_path() / dailyName).string());
     }
@@ -246,11 +251,11 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
             StatisticsFile changed;
             try {
               changed = applyClimateChange(in, change, o.input, warnings);
-            } catch (const StatsError& e) {
-              throw StatsError(std::string(e.what()) + " (grid run " + name + ": tmax delta " + number(tx) +
-                               ", tmin delta " + number(g.sameTemperatureDelta ? tx : tn) + ", precipitation factor " +
-                               number(pf) + ", wet-days factor " + number(wf) + ", temperature sd factor " +
-                               number(sf) + ")");
+            } catch (const Stop& e) {
+              throw Stop(ExitStatus::kBadInput,
+                         std::string(e.what()) + " (grid run " + name + ": tmax delta " + number(tx) + ", tmin delta " +
+                             number(g.sameTemperatureDelta ? tx : tn) + ", precipitation factor " + number(pf) +
+                             ", wet-days factor " + number(wf) + ", temperature sd factor " + number(sf) + ")");
             }
             if (index == 1) printWarnings(o.input, warnings, err);
             changed.header2 = "SCENARIO " + std::string(name) + " OF " + fileName(o.input) + ": " + describeChange(change);
@@ -264,7 +269,7 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
           }
   std::error_code ec;
   std::filesystem::create_directories(o.output, ec);
-  if (ec) throw StatsError(o.output + ": cannot create directory (" + ec.message() + ")", ExitStatus::kSystemFailure);
+  if (ec) throw Stop(ExitStatus::kSystemFailure, o.output + ": cannot create directory (" + ec.message() + ")");
   for (const auto& [file, text] : statisticsFiles) writeFileAtomically(target(file), text);
   writeFileAtomically(target(siteName), siteText);
   if (!dailyName.empty()) writeFileAtomically(target(dailyName), dailyText);

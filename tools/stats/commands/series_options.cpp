@@ -9,20 +9,14 @@
 
 namespace kova::stats {
 
-bool takeSeriesOption(const std::string& option, ArgumentCursor& cursor, SeriesOptions& options) {
-  if (option == "--format") {
-    const std::string& f = cursor.value(option);
+void addSeriesOptions(OptionTable& table, SeriesOptions& options) {
+  table.push_back(valueOption("--format", [&options](const std::string& f) {
     if (f == "csv") options.format = InputFormat::kCsv;
     else if (f == "daily") options.format = InputFormat::kDailyFixed;
     else if (f == "detect") options.format = InputFormat::kDetect;
     else throw UsageError("--format takes csv, daily or detect, not '" + f + "'");
-    return true;
-  }
-  if (option == "--min-values") {
-    options.summary.minimumValues = parseWholeOption(option, cursor.value(option), 1);
-    return true;
-  }
-  return false;
+  }));
+  table.push_back(wholeOption("--min-values", options.summary.minimumValues, 1));
 }
 
 void reportSeries(const ObservedSeries& s, std::ostream& out) {

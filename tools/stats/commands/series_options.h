@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tools/stats/analysis/monthly_summary.h"
-#include "tools/stats/commands/option_values.h"
+#include "tools/stats/commands/option_table.h"
 #include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
@@ -24,9 +24,9 @@ inline constexpr const char* kSeriesOptionsUsage =
                      (default 10)
 )";
 
-// Takes `option` (and its value from `cursor`) when it is one of the series
-// options; returns false for any other option.
-bool takeSeriesOption(const std::string& option, ArgumentCursor& cursor, SeriesOptions& options);
+// Adds the series options to a subcommand's table, taking their values into
+// `options`.
+void addSeriesOptions(OptionTable& table, SeriesOptions& options);
 
 // Prints what was read: the days, their range, and what was skipped.
 void reportSeries(const ObservedSeries& series, std::ostream& out);

@@ -4,20 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/stats/base/stats_error.h"
+#include "tools/stats/base/stops.h"
 
 namespace kova::stats {
 
-// A bad command line: the dispatcher prints it with a pointer to --help and
-// exits with status 2.
-class UsageError : public StatsError {
- public:
-  using StatsError::StatsError;
-};
-
 // One kova-stats subcommand. `run` gets the arguments after the subcommand's
 // name, prints its report to `out` and warnings to `err`, and returns the
-// exit status; it throws UsageError for a bad command line and StatsError
+// exit status; it throws UsageError for a bad command line and Stop
 // for bad input. `usage` opens the text `kova-stats NAME --help` prints.
 struct Subcommand {
   const char* name;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <limits>
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/figures/svg_plot.h"
 #include "tools/stats/series/export.h"
 
@@ -407,7 +407,7 @@ std::vector<ValidationResults> validateBlocks(const ObservedSeries& observed, co
   for (const ObservedSeries& b : blocks) {
     try {
       results.push_back(validateSeries(observed, b));
-    } catch (const StatsError&) {
+    } catch (const Stop&) {
     }
   }
   return results;
@@ -532,11 +532,10 @@ std::string stationSection(const ObservedSeries& generated) {
            "</td></tr><tr><th class=\"name\">elevation</th><td class=\"name\">" + fixed(static_cast<double>(s.elevation), 1) +
            " m</td></tr><tr><th class=\"name\">from</th><td class=\"name\">" + html(s.positionSource) +
            "</td></tr></table>\n";
-  } catch (const StatsError&) {
+  } catch (const Stop&) {
     return "<p class=\"note\">The generated series is not a kova daily file with a station.</p>\n";
   }
 }
-
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "tools/stats/series/csv_reader.h"
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 
@@ -28,7 +28,7 @@ std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string&
         const int openedOn = line;
         ++i;
         for (;;) {
-          if (i >= n) throw inputError(source, openedOn, "a quoted field is not closed");
+          if (i >= n) throw Stop::atLine(ExitStatus::kBadInput, source, openedOn, "a quoted field is not closed");
           const char c = text[i++];
           if (c == '"') {
             if (i < n && text[i] == '"') {
@@ -44,7 +44,7 @@ std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string&
         }
         while (i < n && isBlankChar(text[i])) ++i;
         if (i < n && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n'))
-          throw inputError(source, line, "text after the closing quote of a quoted field");
+          throw Stop::atLine(ExitStatus::kBadInput, source, line, "text after the closing quote of a quoted field");
       } else {
         i = start;
         // A CR that does not begin CR LF is a character of the field.

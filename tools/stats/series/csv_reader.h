@@ -18,7 +18,7 @@ struct CsvRecord {
 // leniencies: blanks around a quoted field are dropped, and the last record
 // may lack its line end. A record that is one empty field (a blank line) is
 // left out. Unquoted fields are kept as written, blanks included.
-// Throws StatsError "SOURCE, line N: ..." for a quoted field that is never
+// Throws Stop "SOURCE, line N: ..." for a quoted field that is never
 // closed or that is followed by anything but a comma or the record's end.
 // `firstLine` numbers the text's first line.
 std::vector<CsvRecord> splitCsvRecords(std::string_view text, const std::string& source, int firstLine = 1);

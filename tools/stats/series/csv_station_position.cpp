@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/series/csv_reader.h"
 
 namespace kova::stats {
@@ -40,7 +40,7 @@ std::optional<CsvStationPosition> readCsvStationPosition(const std::string& path
     std::vector<CsvRecord> records;
     try {
       records = splitCsvRecords(pending, path);
-    } catch (const StatsError&) {
+    } catch (const Stop&) {
       continue;  // a quoted field still open: take the next line too
     }
     const int start = pendingStart;
@@ -67,7 +67,8 @@ std::optional<CsvStationPosition> readCsvStationPosition(const std::string& path
       char* end = nullptr;
       const double v = std::strtod(text.c_str(), &end);
       if (end == text.c_str() || *end != '\0')
-        throw inputError(path, start, std::string("column ") + kNames[k] + " holds '" + text + "', not a number");
+        throw Stop::atLine(ExitStatus::kBadInput, path, start,
+                           std::string("column ") + kNames[k] + " holds '" + text + "', not a number");
       *slots[k] = v;
     }
     if (p.latitude || p.longitude || p.elevation) return p;

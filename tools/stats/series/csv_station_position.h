@@ -16,7 +16,7 @@ struct CsvStationPosition {
 
 // The values of the first row that has any of the three, or nothing when
 // the file has none of the columns (or is not CSV). Reads only as far as
-// that row. Throws StatsError naming the file and line for a value that is
+// that row. Throws Stop naming the file and line for a value that is
 // not a number.
 std::optional<CsvStationPosition> readCsvStationPosition(const std::string& path);
 

@@ -1,7 +1,7 @@
 #include "tools/stats/series/daily_output.h"
 
 #include "textio/layout.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 
@@ -43,18 +43,18 @@ bool DailyRecordReader::next(DailyRecord& out) {
   std::string& line = line_;
   for (;;) {
     if (!lines_.next(line)) {
-      if (!previous_) throw inputError(source, 1, "no daily record");
+      if (!previous_) throw Stop::atLine(ExitStatus::kBadInput, source, 1, "no daily record");
       return false;  // a blank last line is allowed
     }
     const int number = lines_.lineNumber();
-    if (blankLine_ > 0) throw inputError(source, blankLine_, "blank record");
+    if (blankLine_ > 0) throw Stop::atLine(ExitStatus::kBadInput, source, blankLine_, "blank record");
     if (line.find_first_not_of(' ') == std::string::npos) {
       blankLine_ = number;
       continue;
     }
     if (line.size() < kPlainLength)
-      throw inputError(source, number,
-                       "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
     Date d;
     bool yearFollows = false;
     int* parts[3] = {&d.year, &d.month, &d.day};
@@ -70,8 +70,9 @@ bool DailyRecordReader::next(DailyRecord& out) {
         continue;
       }
       if (!parseIntegerField(f, v))
-        throw inputError(source, number, std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
-                                             std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                           std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
+                               std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
       *parts[k] = v;
     }
     if (yearFollows) {
@@ -79,12 +80,13 @@ bool DailyRecordReader::next(DailyRecord& out) {
       d.year = before.year + ((d.month > before.month || (d.month == before.month && d.day > before.day)) ? 0 : 1);
     }
     if (!isCalendarDate(d))
-      throw inputError(source, number, "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +
-                                           std::to_string(d.day) + " is not a calendar date");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "date " + std::to_string(d.year) + " " + std::to_string(d.month) + " " +
+                             std::to_string(d.day) + " is not a calendar date");
     if (previous_ && !(*previous_ < d))
-      throw inputError(source, number,
-                       "date " + isoDate(d) + " does not follow " + isoDate(*previous_) +
-                           " (one run per file: a second run with the same name continues the same file)");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "date " + isoDate(d) + " does not follow " + isoDate(*previous_) +
+                             " (one run per file: a second run with the same name continues the same file)");
     previous_ = d;
     out.date = d;
     for (size_t c = 0; c < kDailyColumns; ++c) {
@@ -97,9 +99,9 @@ bool DailyRecordReader::next(DailyRecord& out) {
       }
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
-        throw inputError(source, number, "columns " + std::to_string(first) + "-" +
-                                             std::to_string(first + kValueWidth - 1) + " are not a number: '" + f +
-                                             "'");
+        throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                           "columns " + std::to_string(first) + "-" + std::to_string(first + kValueWidth - 1) +
+                               " are not a number: '" + f + "'");
       out.values[c] = v;
       out.text[c] = withoutBlanks(f);
     }

@@ -49,7 +49,7 @@ struct DailyRecord {
 
 // The records of a .DLY file one at a time, so that a series of any length
 // is read in the memory of one record: columns 3-14 the date (3I4), then
-// six F6 fields. next() throws StatsError naming the file and line for a
+// six F6 fields. next() throws Stop naming the file and line for a
 // record that is too short, a field that is no number, a date that is no
 // calendar date, or a date that does not come after the one before (such
 // as a second run appended to the same file); and at the end of a file

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 
@@ -57,15 +57,18 @@ DssatTemperatureTerms dssatTemperatureTerms(const ExportStation& s) {
 void writeDssatWeather(const ExportStation& s, const DssatOptions& o, const ExportSink& sink) {
   const bool seven = o.dates == DssatDates::kYearDay7;
   if (!seven && s.last.year - s.first.year >= 100)
-    throw StatsError(s.path + ": " + std::to_string(s.last.year - s.first.year + 1) +
-                     " years: with 5-digit YYDDD dates a DSSAT file holds at most 100 years, or its dates repeat "
-                     "(write 7-digit dates, or export fewer years)");
+    throw Stop(ExitStatus::kBadInput,
+               s.path + ": " + std::to_string(s.last.year - s.first.year + 1) +
+                   " years: with 5-digit YYDDD dates a DSSAT file holds at most 100 years, or its dates repeat "
+                   "(write 7-digit dates, or export fewer years)");
   // kova's years after 9999 (written as asterisks, followed on by the reader)
   // would make the date wider and shift every column after it.
   if (seven && s.last.year > 9999)
-    throw StatsError(s.path + ": year " + std::to_string(s.last.year) +
-                     " does not fit a 7-digit YYYYDDD date (--dssat-dates 5 writes YYDDD dates, for at most 100 years)");
-  if (o.withEt0 && s.extras.empty()) throw StatsError("the DSSAT writer was asked for ET0 without a column of it");
+    throw Stop(ExitStatus::kBadInput,
+               s.path + ": year " + std::to_string(s.last.year) +
+                   " does not fit a 7-digit YYYYDDD date (--dssat-dates 5 writes YYDDD dates, for at most 100 years)");
+  if (o.withEt0 && s.extras.empty())
+    throw Stop(ExitStatus::kBadInput, "the DSSAT writer was asked for ET0 without a column of it");
   const std::string insi = o.insi.empty() ? dssatInstituteSite(s.name) : o.insi;
   const DssatTemperatureTerms t = dssatTemperatureTerms(s);
   char text[256];

@@ -42,7 +42,7 @@ DssatTemperatureTerms dssatTemperatureTerms(const ExportStation& station);
 // The whole file of one station, a record at a time after the pass for
 // TAV and AMP. WIND is the daily wind run, km/day (m/s × 86.4), RHUM the
 // relative humidity in percent. With 5-digit dates a series of more than
-// 100 years would repeat its dates, so it throws StatsError instead.
+// 100 years would repeat its dates, so it throws Stop instead.
 void writeDssatWeather(const ExportStation& station, const DssatOptions& options, const ExportSink& sink);
 std::string formatDssatWeather(const ExportStation& station, const DssatOptions& options);  // as one string
 

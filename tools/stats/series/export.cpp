@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "textio/layout.h"
+#include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/working_directory.h"
 
 namespace kova::stats {
@@ -59,13 +59,16 @@ bool positionFromSiteFile(const std::string& path, ExportStation& s) {
     if (!site) return false;
     const std::string& siteFile = *site;
     const std::vector<std::string> lines = readInputLines(siteFile);
-    if (lines.size() < 5) throw inputError(siteFile, static_cast<int>(lines.size()) + 1, "the site file ends before line 5");
+    if (lines.size() < 5)
+      throw Stop::atLine(ExitStatus::kBadInput, siteFile, static_cast<int>(lines.size()) + 1,
+                         "the site file ends before line 5");
     float values[4] = {};
     for (size_t k = 0; k < 4; ++k) {
       std::string f = lines[4].size() > 8 * k ? lines[4].substr(8 * k, 8) : std::string();
       if (!parseRealField(f, 2, values[k]))
-        throw inputError(siteFile, 5, "columns " + std::to_string(8 * k + 1) + "-" + std::to_string(8 * k + 8) +
-                                          " are not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, siteFile, 5,
+                           "columns " + std::to_string(8 * k + 1) + "-" + std::to_string(8 * k + 8) +
+                               " are not a number: '" + f + "'");
     }
     s.name = run;
     s.latitude = values[0];
@@ -82,7 +85,7 @@ void findRunRecord(const std::string& path, ExportStation& s) {
   std::optional<RunEntry> r;
   try {
     r = runOfFile(path);
-  } catch (const StatsError&) {
+  } catch (const Stop&) {
     return;  // the file is exported as a station of its own
   }
   if (!r) return;
@@ -98,7 +101,7 @@ void findRunRecord(const std::string& path, ExportStation& s) {
       const std::vector<std::string> lines = readInputLines(*site);
       if (!lines.empty()) record.stationName = trimmed(lines[0]);
     }
-  } catch (const StatsError&) {
+  } catch (const Stop&) {
     // No station name: an ensemble of the file is named by its first run.
   }
   s.run = record;
@@ -162,8 +165,10 @@ ExportStation scanExportStation(const std::string& path) {
     return s;
   }
   if (positionFromSiteFile(path, s)) return s;
-  throw StatsError(path + ": no station position: the file has no station trailer (its run started after 15 "
-                   "January) and no run of that name in KOVARUN.DAT beside it leads to a site file");
+  throw Stop(ExitStatus::kBadInput,
+             path +
+                 ": no station position: the file has no station trailer (its run started after 15 "
+                 "January) and no run of that name in KOVARUN.DAT beside it leads to a site file");
 }
 
 bool isEnsemble(const std::vector<ExportStation>& stations) {
@@ -260,9 +265,10 @@ void writeApsimMet(const ExportStation& s, const ExportSink& sink) {
     while (records->next(r)) {
       for (DailyColumn c : columns)
         if (!r.value(c))
-          throw StatsError(records->source() + ": " + isoDate(r.date) +
-                           ": a value kova wrote as asterisks (too wide for its field) cannot go into a .met file, "
-                           "which has no missing values");
+          throw Stop(ExitStatus::kBadInput,
+                     records->source() + ": " + isoDate(r.date) +
+                         ": a value kova wrote as asterisks (too wide for its field) cannot go into a .met file, "
+                         "which has no missing values");
       const size_t m = static_cast<size_t>(r.date.month - 1);
       sum[m] +=
           (static_cast<double>(*r.value(DailyColumn::kTmax)) + static_cast<double>(*r.value(DailyColumn::kTmin))) / 2.0;

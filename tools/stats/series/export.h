@@ -29,7 +29,7 @@ class ExtraValues {
  public:
   virtual ~ExtraValues() = default;
   // Appends the columns' values of `record`, the .DLY's next record (empty
-  // where unknown). Throws StatsError naming the file and line when the
+  // where unknown). Throws Stop naming the file and line when the
   // source does not match the .DLY.
   virtual void next(const DailyRecord& record, std::vector<std::optional<double>>& values) = 0;
   // After the .DLY's last record; throws when the source goes on.
@@ -78,7 +78,7 @@ struct ExportStation {
   // the next of `extras`' columns.
   std::vector<ExtraSource> extraSources;
 
-  // The file's records from the first. Throws StatsError as
+  // The file's records from the first. Throws Stop as
   // DailyRecordReader does (the file may have changed since it was read).
   std::unique_ptr<ExportRecords> records(bool extraColumns = true) const {
     return std::make_unique<ExportRecords>(*this, extraColumns);
@@ -101,7 +101,7 @@ struct ExportStation {
 // trailer (day 15 of the first year), or, when the file has none (a run
 // that started after 15 January), those of the site file of the run of the
 // same name in the working directory that holds the file (KOVARUN.DAT,
-// KOVAFILE.DAT, the site list). Throws StatsError when neither is there.
+// KOVAFILE.DAT, the site list). Throws Stop when neither is there.
 // The annual mean of a station's monthly mean temperatures and their range
 // (the warmest month's minus the coldest's), as APSIM's tav and amp and
 // DSSAT's TAV and AMP are defined, from each month's sum and count of daily
@@ -152,7 +152,7 @@ std::string formatExportCsv(const std::vector<ExportStation>& stations);  // the
 // twelve monthly mean temperatures, (tmax + tmin) / 2 over all years) and
 // amp (the largest monthly mean less the smallest), then the columns year,
 // day (of the year), radn, maxt, mint and rain with the .DLY's values.
-// Throws StatsError for a field kova wrote as asterisks: the format has no
+// Throws Stop for a field kova wrote as asterisks: the format has no
 // missing values.
 // Reads the records twice: the summary comes before the columns.
 void writeApsimMet(const ExportStation& station, const ExportSink& sink);

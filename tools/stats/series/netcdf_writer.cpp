@@ -1,7 +1,7 @@
 #include "tools/stats/series/netcdf_writer.h"
 
+#include "textio/stop.h"
 #include "tools/stats/base/staged_output.h"
-#include "tools/stats/base/stats_error.h"
 
 #ifdef KOVA_HAVE_NETCDF
 
@@ -39,7 +39,7 @@ class NetcdfFile {
   }
   void check(int status) const {
     if (status != NC_NOERR)
-      throw StatsError(path_ + ": cannot write file (" + nc_strerror(status) + ")", ExitStatus::kSystemFailure);
+      throw Stop(ExitStatus::kSystemFailure, path_ + ": cannot write file (" + nc_strerror(status) + ")");
   }
   int id() const { return id_; }
   int dimension(const char* name, size_t length) {
@@ -297,8 +297,8 @@ void writeFile(const std::string& file, const std::string& path, const std::vect
   flush();
   // The file changed between the two passes.
   if (written != days)
-    throw StatsError(path + ": the .DLY files changed while they were read (" + std::to_string(written) +
-                     " days against " + std::to_string(days) + ")");
+    throw Stop(ExitStatus::kBadInput, path + ": the .DLY files changed while they were read (" +
+                                          std::to_string(written) + " days against " + std::to_string(days) + ")");
   nc.close();
 }
 
@@ -322,8 +322,10 @@ namespace kova::stats {
 bool netcdfSupported() { return false; }
 
 void writeNetcdf(const std::string& path, const std::vector<ExportStation>&, const std::string&) {
-  throw StatsError(path + ": this kova-stats was built without netCDF support (install the Debian package "
-                   "libnetcdf-dev and build again)");
+  throw Stop(ExitStatus::kBadInput,
+             path +
+                 ": this kova-stats was built without netCDF support (install the Debian package "
+                 "libnetcdf-dev and build again)");
 }
 
 }  // namespace kova::stats

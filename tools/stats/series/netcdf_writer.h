@@ -8,7 +8,7 @@
 namespace kova::stats {
 
 // Whether this build has the netCDF library (Debian libnetcdf-dev). Without
-// it writeNetcdf throws StatsError saying so.
+// it writeNetcdf throws Stop saying so.
 bool netcdfSupported();
 
 // Writes the stations' daily series as a CF-1.8 netCDF file (classic

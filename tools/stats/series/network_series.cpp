@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 #include "tools/stats/series/csv_reader.h"
 
 namespace kova::stats {
@@ -117,16 +117,17 @@ long dayNumber(const Date& date) {
 
 NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& text, GhcnUnits units) {
   std::vector<CsvRecord> records = splitCsvRecords(text, source);
-  if (records.empty()) throw inputError(source, 1, "no header row");
+  if (records.empty()) throw Stop::atLine(ExitStatus::kBadInput, source, 1, "no header row");
   const char* required[] = {"STATION", "NAME", "LATITUDE", "LONGITUDE", "ELEVATION", "DATE", "PRCP", "TMAX", "TMIN"};
   std::array<size_t, 9> column{};
   for (size_t c = 0; c < 9; ++c) {
     size_t k = 0;
     while (k < records[0].fields.size() && upper(trimmed(records[0].fields[k])) != required[c]) ++k;
     if (k == records[0].fields.size())
-      throw inputError(source, records[0].line, std::string("no ") + required[c] +
-                                                    " column (a GHCN-Daily CSV names STATION, NAME, LATITUDE, "
-                                                    "LONGITUDE, ELEVATION, DATE, PRCP, TMAX and TMIN)");
+      throw Stop::atLine(ExitStatus::kBadInput, source, records[0].line,
+                         std::string("no ") + required[c] +
+                             " column (a GHCN-Daily CSV names STATION, NAME, LATITUDE, "
+                             "LONGITUDE, ELEVATION, DATE, PRCP, TMAX and TMIN)");
     column[c] = k;
   }
   const float scale = units == GhcnUnits::kTenths ? 0.1f : 1.0f;
@@ -138,8 +139,10 @@ NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& tex
       return column[c] < record.fields.size() ? trimmed(record.fields[column[c]]) : std::string();
     };
     const std::string id = field(0);
-    if (id.empty()) throw inputError(source, record.line, "no STATION");
-    auto stop = [&](const std::string& what) { return inputError(source, record.line, "station " + id + ": " + what); };
+    if (id.empty()) throw Stop::atLine(ExitStatus::kBadInput, source, record.line, "no STATION");
+    auto stop = [&](const std::string& what) {
+      return Stop::atLine(ExitStatus::kBadInput, source, record.line, "station " + id + ": " + what);
+    };
     auto [at, added] = index.emplace(id, raw.size());
     if (added) {
       raw.emplace_back();
@@ -183,13 +186,13 @@ NetworkSeries parseGhcnNetwork(const std::string& source, const std::string& tex
     if (values[0] < 0.0f) throw stop("a negative PRCP");
     s.days.emplace_back(day, values);
   }
-  if (raw.empty()) throw inputError(source, records[0].line, "no station rows");
+  if (raw.empty()) throw Stop::atLine(ExitStatus::kBadInput, source, records[0].line, "no station rows");
   return onOneCalendar(source, raw);
 }
 
 NetworkSeries readGhcnNetwork(const std::string& path, GhcnUnits units) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw StatsError(path + ": cannot open");
+  if (!in) throw Stop(ExitStatus::kBadInput, path + ": cannot open");
   std::ostringstream text;
   text << in.rdbuf();
   return parseGhcnNetwork(path, text.str(), units);

@@ -34,7 +34,7 @@ enum class GhcnUnits { kMetric, kTenths };
 // (YYYY-MM-DD), PRCP, TMAX and TMIN, in any order and with any other
 // columns, then one row per station and date. A station's rows are in date
 // order; stations may be interleaved. An empty value is a gap. Throws
-// StatsError "FILE, line N: station ID: ..." for a field that is no number
+// Stop "FILE, line N: station ID: ..." for a field that is no number
 // or no date, a duplicated station-date, a date before the station's
 // previous one, and a station whose position (LATITUDE, LONGITUDE,
 // ELEVATION) changes.

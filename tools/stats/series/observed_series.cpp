@@ -9,8 +9,8 @@
 
 #include "records/calendar.h"
 #include "textio/layout.h"
+#include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 #include "tools/stats/series/csv_reader.h"
 
 namespace kova::stats {
@@ -90,9 +90,9 @@ class SeriesBuilder {
   // REQUIRES: day holds the values already screened for missing codes.
   void add(ObservedDay day, int line) {
     if (!series_.days.empty() && !(series_.days.back().date < day.date))
-      throw inputError(series_.source, line,
-                       "date " + isoDate(day.date) + " does not follow " + isoDate(series_.days.back().date) +
-                           " (dates must increase)");
+      throw Stop::atLine(ExitStatus::kBadInput, series_.source, line,
+                         "date " + isoDate(day.date) + " does not follow " + isoDate(series_.days.back().date) +
+                             " (dates must increase)");
     if (day.tmax && day.tmin && *day.tmin > *day.tmax) {
       day.tmax.reset();
       day.tmin.reset();
@@ -103,7 +103,8 @@ class SeriesBuilder {
   ObservedSeries& series() { return series_; }
 
   ObservedSeries finish(int lastLine) {
-    if (series_.days.empty()) throw inputError(series_.source, lastLine, "no dated row in the file");
+    if (series_.days.empty())
+      throw Stop::atLine(ExitStatus::kBadInput, series_.source, lastLine, "no dated row in the file");
     for (const ObservedDay& d : series_.days) {
       series_.hasRadiation = series_.hasRadiation || d.radiation.has_value();
       series_.hasHumidity = series_.hasHumidity || d.humidity.has_value();
@@ -217,11 +218,12 @@ class CsvRecordReader {
       text = line;
       bool inside = endsInsideQuotes(line, false);
       while (inside) {
-        if (!lines_.next(line)) throw inputError(lines_.source(), first, "a quoted field is not closed");
+        if (!lines_.next(line))
+          throw Stop::atLine(ExitStatus::kBadInput, lines_.source(), first, "a quoted field is not closed");
         if (text.size() + line.size() + 1 > LineReader::kMaxLineLength)
-          throw inputError(lines_.source(), first,
-                           "a record longer than " + std::to_string(LineReader::kMaxLineLength) +
-                               " characters: a quoted field that is not closed?");
+          throw Stop::atLine(ExitStatus::kBadInput, lines_.source(), first,
+                             "a record longer than " + std::to_string(LineReader::kMaxLineLength) +
+                                 " characters: a quoted field that is not closed?");
         text += '\n';
         text += line;
         inside = endsInsideQuotes(line, true);
@@ -249,7 +251,7 @@ ObservedSeries parseCsv(LineReader& lines) {
   bool any = false;
   while ((any = records.next(headerRecord)) && blank(headerRecord)) {
   }
-  if (!any) throw inputError(source, 1, "empty file, expected a header row");
+  if (!any) throw Stop::atLine(ExitStatus::kBadInput, source, 1, "empty file, expected a header row");
   const int headerLine = headerRecord.line;
 
   std::array<int, kColumnCount> index;
@@ -261,16 +263,16 @@ ObservedSeries parseCsv(LineReader& lines) {
     for (const ColumnName& c : kColumnNames) {
       int& slot = index[static_cast<size_t>(c.column)];
       if (name == c.name) {
-        if (slot >= 0) throw inputError(source, headerLine, "two columns for '" + name + "'");
+        if (slot >= 0) throw Stop::atLine(ExitStatus::kBadInput, source, headerLine, "two columns for '" + name + "'");
         slot = static_cast<int>(i);
       }
     }
   }
   for (size_t r = 0; r < kRequiredColumns.size(); ++r)
     if (index[static_cast<size_t>(kRequiredColumns[r])] < 0)
-      throw inputError(source, headerLine,
-                       std::string("header row has no column '") + kRequiredNames[r] + "'; accepted names: " +
-                           acceptedNames() + " (" + kUnits + ")");
+      throw Stop::atLine(ExitStatus::kBadInput, source, headerLine,
+                         std::string("header row has no column '") + kRequiredNames[r] +
+                             "'; accepted names: " + acceptedNames() + " (" + kUnits + ")");
   int needed = *std::max_element(index.begin(), index.end()) + 1;
 
   ObservedSeries& series = builder.series();
@@ -293,8 +295,8 @@ ObservedSeries parseCsv(LineReader& lines) {
       continue;
     }
     if (static_cast<int>(fields.size()) < needed)
-      throw inputError(source, line,
-                       std::to_string(fields.size()) + " fields, the header row needs " + std::to_string(needed));
+      throw Stop::atLine(ExitStatus::kBadInput, source, line,
+                         std::to_string(fields.size()) + " fields, the header row needs " + std::to_string(needed));
     auto value = [&](Column column, int& missingCount) -> std::optional<float> {
       int at = index[static_cast<size_t>(column)];
       if (at < 0) return std::nullopt;
@@ -305,8 +307,9 @@ ObservedSeries parseCsv(LineReader& lines) {
         return std::nullopt;
       }
       if (!parseRealField(field, 0, v) || !std::isfinite(v))
-        throw inputError(source, line, "column '" + header[static_cast<size_t>(at)] + "' holds '" + field +
-                                           "', which is no number (" + kUnits + ")");
+        throw Stop::atLine(ExitStatus::kBadInput, source, line,
+                           "column '" + header[static_cast<size_t>(at)] + "' holds '" + field +
+                               "', which is no number (" + kUnits + ")");
       if (std::fabs(v) >= kMissingCode) {
         ++missingCount;
         return std::nullopt;
@@ -339,9 +342,9 @@ ObservedSeries parseCsv(LineReader& lines) {
     builder.add(day, line);
   }
   if (series.days.empty() && firstUndated > 0)
-    throw inputError(source, firstUndated,
-                     "no dated row in the file: the date column holds '" + firstUndatedText +
-                         "'; dates are ISO 8601, YYYY-MM-DD (such as 2012-01-31)");
+    throw Stop::atLine(ExitStatus::kBadInput, source, firstUndated,
+                       "no dated row in the file: the date column holds '" + firstUndatedText +
+                           "'; dates are ISO 8601, YYYY-MM-DD (such as 2012-01-31)");
   // A humidity column with any value above 1 is in percent.
   float largest = 0.0f;
   for (const ObservedDay& d : series.days)
@@ -378,10 +381,10 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
     // A last record without its line end and shorter than a record: a file
     // cut in the middle of a record (a run that was stopped), not a day.
     if (!lines.lastLineEnded() && text.size() < kDailyRecordLength)
-      throw inputError(source, line,
-                       "the last record is cut short: " + std::to_string(text.size()) + " of " +
-                           std::to_string(kDailyRecordLength) +
-                           " columns and no line end (was the run that wrote it stopped?)");
+      throw Stop::atLine(ExitStatus::kBadInput, source, line,
+                         "the last record is cut short: " + std::to_string(text.size()) + " of " +
+                             std::to_string(kDailyRecordLength) +
+                             " columns and no line end (was the run that wrote it stopped?)");
     // Columns 1-50 only: the trailer record of a generated file carries the
     // station after them, and its weather fields share these columns.
     std::string record = text.substr(0, std::min<size_t>(text.size(), kDailyRecordLength));
@@ -405,9 +408,9 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
       if (isBlank(field)) continue;
       float x = 0.0f;
       if (!parseRealField(field, 0, x) || !std::isfinite(x))
-        throw inputError(source, line,
-                         "columns " + std::to_string(15 + 6 * k) + "-" + std::to_string(20 + 6 * k) + " hold '" +
-                             std::string(field) + "', which is no number");
+        throw Stop::atLine(ExitStatus::kBadInput, source, line,
+                           "columns " + std::to_string(15 + 6 * k) + "-" + std::to_string(20 + 6 * k) + " hold '" +
+                               std::string(field) + "', which is no number");
       if (std::fabs(x) < kMissingCode) v[k] = x;
     }
     auto positive = [](std::optional<float> x, int& missingCount) -> std::optional<float> {

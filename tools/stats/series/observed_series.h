@@ -100,7 +100,7 @@ enum class InputFormat {
 };
 
 // Reads a whole series, line by line: only the days are kept. Throws
-// StatsError naming the file and line for input that cannot be taken as a
+// Stop naming the file and line for input that cannot be taken as a
 // series (a field that is no number, a missing required column, dates out
 // of order, no dated row at all, a record longer than
 // LineReader::kMaxLineLength, a quoted field that never closes, a last

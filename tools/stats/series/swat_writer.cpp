@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 
@@ -61,8 +61,9 @@ void writeSwatWeather(const std::vector<ExportStation>& stations, bool withEt0, 
   for (const ExportStation& s : stations) {
     const std::string name = swatStationName(s.name);
     if (!names.insert(name).second)
-      throw StatsError("two stations are " + name + " in SWAT+ file names (--names sets them)");
-    if (withEt0 && s.extras.empty()) throw StatsError("the SWAT+ writer was asked for ET0 without a column of it");
+      throw Stop(ExitStatus::kBadInput, "two stations are " + name + " in SWAT+ file names (--names sets them)");
+    if (withEt0 && s.extras.empty())
+      throw Stop(ExitStatus::kBadInput, "the SWAT+ writer was asked for ET0 without a column of it");
   }
   std::map<std::string, std::string> lists;
   for (const Variable& v : variables) lists[v.extension] = std::string(v.extension) + ".cli: kova stations\nfilename\n";

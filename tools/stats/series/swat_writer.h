@@ -34,7 +34,7 @@ struct SwatOutput {
   std::function<void(const std::string& name)> close;
 };
 
-// The files of the stations, with LF line ends. Throws StatsError, before
+// The files of the stations, with LF line ends. Throws Stop, before
 // any file is opened, for two stations of one SWAT+ name.
 void writeSwatWeather(const std::vector<ExportStation>& stations, bool withEt0, const SwatOutput& output);
 // The same, by file name.

@@ -4,9 +4,9 @@
 
 #include "inputs/run_record.h"
 #include "textio/list_reader.h"
+#include "textio/stop.h"
 #include "textio/text_file.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 
@@ -25,14 +25,16 @@ std::string path(const std::string& directory, const std::string& name) {
 // kova opens a missing input file as an empty one; here it is an error.
 void requireFile(const std::string& file) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) throw StatsError(file + ": no such file");
+  if (!std::filesystem::is_regular_file(file, ec)) throw Stop(ExitStatus::kBadInput, file + ": no such file");
 }
 
 }  // namespace
 
 void checkListName(const std::string& name, const std::string& what) {
   if (name.empty() || name.size() > kFileNameLength || name.find_first_of(" ,/'\"") != std::string::npos)
-    throw StatsError(what + " '" + name + "' cannot stand in a kova list: at most 20 characters, without blanks, commas, slashes or quotes");
+    throw Stop(ExitStatus::kBadInput,
+               what + " '" + name +
+                   "' cannot stand in a kova list: at most 20 characters, without blanks, commas, slashes or quotes");
 }
 
 std::string formatFileList(const ListNames& n) {
@@ -42,11 +44,14 @@ std::string formatFileList(const ListNames& n) {
 ListNames readFileList(const std::string& directory) {
   const std::string file = path(directory, "KOVAFILE.DAT");
   std::vector<std::string> lines = readInputLines(file);
-  if (lines.size() < 3) throw inputError(file, static_cast<int>(lines.size()) + 1, "the file ends before its third record");
+  if (lines.size() < 3)
+    throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(lines.size()) + 1,
+                       "the file ends before its third record");
   auto name = [&](size_t i) {
     std::string field = lines[i].size() > 10 ? lines[i].substr(10, 20) : std::string();
     std::string n = trimmedField(field);
-    if (n.empty()) throw inputError(file, static_cast<int>(i) + 1, "no file name in columns 11-30");
+    if (n.empty())
+      throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(i) + 1, "no file name in columns 11-30");
     return n;
   };
   return {name(0), name(1), name(2)};
@@ -99,9 +104,9 @@ std::vector<RunEntry> readRunControl(const std::string& directory) {
   while (true) {
     ReadResult r = readRunRecord(input, record);
     if (!r.ok())
-      throw inputError(file, input.lineNumber(),
-                       r.condition == ReadCondition::kEndOfFile ? "the file ends before the record with site number 0"
-                                                                : r.detail);
+      throw Stop::atLine(
+          ExitStatus::kBadInput, file, input.lineNumber(),
+          r.condition == ReadCondition::kEndOfFile ? "the file ends before the record with site number 0" : r.detail);
     if (record.siteNumber == 0) return runs;
     runs.push_back({trimmedField(record.runName), record.siteNumber, record.statisticsNumber, record.windNumber,
                     record.realization});

@@ -47,11 +47,11 @@ std::optional<std::string> findEntry(const std::vector<ListEntry>& entries, int 
 // after the wind number.
 std::string formatRunControl(const std::vector<RunEntry>& runs);
 // The run records up to (not including) the one with site number 0, read
-// as kova reads them (realizations included). Throws StatsError when the
+// as kova reads them (realizations included). Throws Stop when the
 // file ends before that record or a record cannot be read.
 std::vector<RunEntry> readRunControl(const std::string& directory);
 
-// Throws StatsError when `name` cannot stand in a list or run file: empty,
+// Throws Stop when `name` cannot stand in a list or run file: empty,
 // longer than 20 characters, or holding a blank, comma, slash or quote.
 void checkListName(const std::string& name, const std::string& what);
 

@@ -7,8 +7,7 @@
 
 #include "textio/layout.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
-#include "tools/stats/commands/subcommand.h"
+#include "tools/stats/base/stops.h"
 #include "tools/stats/series/working_directory.h"
 #include "tools/stats/simulation/station_files.h"
 
@@ -23,8 +22,9 @@ int siteField(const std::string& file, const std::string& line, size_t column, c
   std::string f = column < line.size() ? line.substr(column, kFieldWidth) : std::string();
   std::int32_t v = 0;
   if (!parseIntegerField(f, v))
-    throw inputError(file, 4, std::string(what) + " (columns " + std::to_string(column + 1) + "-" +
-                                  std::to_string(column + kFieldWidth) + ") is not a number: '" + f + "'");
+    throw Stop::atLine(ExitStatus::kBadInput, file, 4,
+                       std::string(what) + " (columns " + std::to_string(column + 1) + "-" +
+                           std::to_string(column + kFieldWidth) + ") is not a number: '" + f + "'");
   return v;
 }
 
@@ -63,31 +63,36 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   std::vector<RunEntry> runs = readRunControl(directory);
   auto chosen = std::find_if(runs.begin(), runs.end(), [&](const RunEntry& r) { return run.empty() || r.name == run; });
   if (chosen == runs.end())
-    throw StatsError(directory + "/KOVARUN.DAT: " + (run.empty() ? std::string("no run") : "no run named " + run));
+    throw Stop(ExitStatus::kBadInput,
+               directory + "/KOVARUN.DAT: " + (run.empty() ? std::string("no run") : "no run named " + run));
   const RunEntry base = *chosen;
   const std::string runControlPath = directory + "/KOVARUN.DAT";
   // Consecutive records of one name write one set of outputs, so the chosen
   // record is a part of its run when the next one carries its name on.
   if (std::next(chosen) != runs.end() && std::next(chosen)->name == base.name)
-    throw StatsError(runControlPath + ": run " + base.name + " goes on in record " +
-                     std::to_string(chosen - runs.begin() + 2) +
-                     " under the same name (its records write one set of outputs); an ensemble is made of a run of "
-                     "one record");
+    throw Stop(ExitStatus::kBadInput,
+               runControlPath + ": run " + base.name + " goes on in record " +
+                   std::to_string(chosen - runs.begin() + 2) +
+                   " under the same name (its records write one set of outputs); an ensemble is made of a run of "
+                   "one record");
   const std::string siteListPath = (fs::path(directory) / lists.site).string();
   const auto siteName = findEntry(readStationList(siteListPath), base.site);
   if (!siteName)
-    throw StatsError(siteListPath + ": no site number " + std::to_string(base.site) + " (run " + base.name + ")");
+    throw Stop(ExitStatus::kBadInput,
+               siteListPath + ": no site number " + std::to_string(base.site) + " (run " + base.name + ")");
   const std::string sitePath = (fs::path(directory) / *siteName).string();
   const std::vector<std::string> site = readInputLines(sitePath);
-  if (site.size() < 5) throw inputError(sitePath, static_cast<int>(site.size()) + 1, "the site file ends before line 5");
+  if (site.size() < 5)
+    throw Stop::atLine(ExitStatus::kBadInput, sitePath, static_cast<int>(site.size()) + 1,
+                       "the site file ends before line 5");
   const int years = siteField(sitePath, site[3], kYearsColumn, "years");
   const int cycles = siteField(sitePath, site[3], kCyclesColumn, "generator cycles");
-  if (years < 1) throw inputError(sitePath, 4, "the run simulates no year");
+  if (years < 1) throw Stop::atLine(ExitStatus::kBadInput, sitePath, 4, "the run simulates no year");
   if (cycles > 0)
-    throw inputError(sitePath, 4,
-                     "the site file asks for " + std::to_string(cycles) +
-                         " generator cycles (columns 25-28), which a realization replaces: set them to 0 for an "
-                         "ensemble");
+    throw Stop::atLine(ExitStatus::kBadInput, sitePath, 4,
+                       "the site file asks for " + std::to_string(cycles) +
+                           " generator cycles (columns 25-28), which a realization replaces: set them to 0 for an "
+                           "ensemble");
   if (std::string problem = ensembleProblem(members, family, years); !problem.empty())
     throw UsageError(std::to_string(members) + " members of " + std::to_string(years) + "-year runs: " + problem);
 
@@ -105,9 +110,9 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
     if (runs[i].name != base.name) others.emplace(runs[i].name, i + 1);
   for (const RunEntry& member : memberRuns)
     if (auto clash = others.find(member.name); clash != others.end())
-      throw StatsError(runControlPath + ": member " + member.name + " of run " + base.name +
-                       " would have the name of record " + std::to_string(clash->second) +
-                       " (give that run another name)");
+      throw Stop(ExitStatus::kBadInput, runControlPath + ": member " + member.name + " of run " + base.name +
+                                            " would have the name of record " + std::to_string(clash->second) +
+                                            " (give that run another name)");
   chosen = runs.erase(chosen);
   runs.insert(chosen, memberRuns.begin(), memberRuns.end());
   writeFileAtomically((fs::path(directory) / "KOVARUN.DAT").string(), formatRunControl(runs));

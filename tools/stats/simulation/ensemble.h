@@ -31,7 +31,7 @@ std::string memberRunName(const std::string& run, std::int64_t k, std::int64_t n
 // working directory DIR in KOVARUN.DAT: the run's record with the member's
 // run name and realization k (1..members) of `family`. Throws UsageError
 // when the family cannot carry the members (ensembleProblem), and
-// StatsError when the run's site file asks for generator cycles, which a
+// Stop when the run's site file asks for generator cycles, which a
 // realization excludes.
 void writeEnsemble(const std::string& directory, std::int64_t members, const std::string& run, StreamFamily family,
                    std::ostream& out);

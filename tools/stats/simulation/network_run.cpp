@@ -7,7 +7,6 @@
 #include "inputs/network_file.h"
 #include "textio/file_system.h"
 #include "textio/stop.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 namespace {
@@ -55,7 +54,7 @@ void runNetworkIn(const std::string& directory, const std::string& networkFile, 
   if (out == nullptr || err == nullptr) {
     if (out) std::fclose(out);
     if (err) std::fclose(err);
-    throw StatsError("cannot create a temporary file for kova's console", ExitStatus::kSystemFailure);
+    throw Stop(ExitStatus::kSystemFailure, "cannot create a temporary file for kova's console");
   }
   const Console console{out, err, nullptr};
   const int status = runNetworkProgram(files, console, networkFile, realization);
@@ -64,8 +63,8 @@ void runNetworkIn(const std::string& directory, const std::string& networkFile, 
   std::fclose(err);
   if (status != 0) {
     while (!messages.empty() && messages.back() == '\n') messages.pop_back();
-    throw StatsError(directory + ": kova --network " + networkFile + " stopped: " + messages,
-                     status == 1 ? ExitStatus::kSystemFailure : ExitStatus::kBadInput);
+    throw Stop(status == 1 ? ExitStatus::kSystemFailure : ExitStatus::kBadInput,
+               directory + ": kova --network " + networkFile + " stopped: " + messages);
   }
 }
 
@@ -78,15 +77,11 @@ NetworkSeries readNetworkOutputs(const std::string& directory, const std::vector
 
 std::vector<std::string> networkRunNames(const std::string& path) {
   InputFile file;
-  try {
-    file.open(path);
-    NetworkDescription network = readNetwork(file);
-    std::vector<std::string> names;
-    for (const NetworkDescription::Station& s : network.stations) names.push_back(s.runName);
-    return names;
-  } catch (const Stop& stop) {
-    throw StatsError(stop.message(), stop.status());
-  }
+  file.open(path);
+  NetworkDescription network = readNetwork(file);
+  std::vector<std::string> names;
+  for (const NetworkDescription::Station& s : network.stations) names.push_back(s.runName);
+  return names;
 }
 
 }  // namespace kova::stats

@@ -11,7 +11,7 @@ namespace kova::stats {
 // kova's network run (kova --network) of the working directory `directory`,
 // in this process: the names kova reads and writes are taken in that
 // directory, nothing changes the process's current directory. Throws
-// StatsError with kova's message when the run stops.
+// Stop with kova's message when the run stops.
 void runNetworkIn(const std::string& directory, const std::string& networkFile, const Realization& realization);
 
 // The daily outputs RUN.DLY of the runs, in that order, on one calendar.

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "records/calendar.h"
+#include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 
@@ -53,11 +53,13 @@ float parseNumber(const std::string& source, int line, const std::string& column
   if (!text.empty() && text[0] == '+') ++begin;
   auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    throw inputError(source, line, column + " is not a number: '" + text + "'");
-  if (factor && !(v > 0.0)) throw inputError(source, line, column + " must be above 0, not " + text);
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " is not a number: '" + text + "'");
+  if (factor && !(v > 0.0))
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " must be above 0, not " + text);
   if (!std::isfinite(static_cast<float>(v)))
-    throw inputError(source, line, column + " of " + text + " is too large for a 32-bit real");
-  if (!factor && std::fabs(v) > 100.0) throw inputError(source, line, column + " of " + text + " C is out of range");
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " of " + text + " is too large for a 32-bit real");
+  if (!factor && std::fabs(v) > 100.0)
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, column + " of " + text + " C is out of range");
   return static_cast<float>(v);
 }
 
@@ -82,7 +84,7 @@ const char* kMonthNames[12] = {"January", "February", "March",     "April",   "M
 ClimateChange parseClimateChange(const std::string& source, const std::vector<std::string>& lines) {
   size_t header = 0;
   while (header < lines.size() && isBlankLine(lines[header])) ++header;
-  if (header == lines.size()) throw inputError(source, 1, "empty file, expected a header row");
+  if (header == lines.size()) throw Stop::atLine(ExitStatus::kBadInput, source, 1, "empty file, expected a header row");
   std::array<int, kColumnCount> index;
   index.fill(-1);
   const std::vector<std::string> names = splitCsv(lines[header]);
@@ -92,17 +94,18 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
     auto known = std::find_if(std::begin(kColumnNames), std::end(kColumnNames),
                               [&](const char* n) { return name == n; });
     if (known == std::end(kColumnNames))
-      throw inputError(source, headerLine,
-                       "unknown column '" + names[i] +
-                           "' (columns: month, tmax_delta, tmin_delta, precipitation_factor, wet_days_factor, "
-                           "temperature_sd_factor)");
+      throw Stop::atLine(ExitStatus::kBadInput, source, headerLine,
+                         "unknown column '" + names[i] +
+                             "' (columns: month, tmax_delta, tmin_delta, precipitation_factor, wet_days_factor, "
+                             "temperature_sd_factor)");
     const size_t c = static_cast<size_t>(known - std::begin(kColumnNames));
-    if (index[c] >= 0) throw inputError(source, headerLine, "column " + name + " appears twice");
+    if (index[c] >= 0)
+      throw Stop::atLine(ExitStatus::kBadInput, source, headerLine, "column " + name + " appears twice");
     index[c] = static_cast<int>(i);
   }
   for (int c = 0; c < kColumnCount; ++c)
     if (kRequired[c] && index[static_cast<size_t>(c)] < 0)
-      throw inputError(source, headerLine, std::string("no column ") + kColumnNames[c]);
+      throw Stop::atLine(ExitStatus::kBadInput, source, headerLine, std::string("no column ") + kColumnNames[c]);
 
   std::optional<MonthChange> all;
   std::array<std::optional<MonthChange>, 12> own;
@@ -111,8 +114,8 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
     const int lineNumber = static_cast<int>(l) + 1;
     const std::vector<std::string> cells = splitCsv(lines[l]);
     if (cells.size() != names.size())
-      throw inputError(source, lineNumber,
-                       std::to_string(cells.size()) + " fields where the header has " + std::to_string(names.size()));
+      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber,
+                         std::to_string(cells.size()) + " fields where the header has " + std::to_string(names.size()));
     auto cell = [&](int c) -> const std::string& { return cells[static_cast<size_t>(index[static_cast<size_t>(c)])]; };
     MonthChange change;
     float* targets[kColumnCount] = {nullptr,
@@ -125,26 +128,30 @@ ClimateChange parseClimateChange(const std::string& source, const std::vector<st
       if (index[static_cast<size_t>(c)] < 0) continue;
       const std::string& text = cell(c);
       if (text.empty()) {
-        if (kRequired[c]) throw inputError(source, lineNumber, std::string(kColumnNames[c]) + " is blank");
+        if (kRequired[c])
+          throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, std::string(kColumnNames[c]) + " is blank");
         continue;
       }
       *targets[c] = parseNumber(source, lineNumber, kColumnNames[c], text, c >= kPrecipitationFactor);
     }
     const std::string month = lowered(cell(kMonth));
     if (month == "all") {
-      if (all) throw inputError(source, lineNumber, "a second row for all months");
+      if (all) throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, "a second row for all months");
       all = change;
       continue;
     }
     int m = 0;
     auto [end, ec] = std::from_chars(month.data(), month.data() + month.size(), m);
     if (month.empty() || ec != std::errc() || end != month.data() + month.size() || m < 1 || m > 12)
-      throw inputError(source, lineNumber, "month must be 1 to 12 or all, not '" + cell(kMonth) + "'");
-    if (own[static_cast<size_t>(m - 1)]) throw inputError(source, lineNumber, "a second row for month " + month);
+      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber,
+                         "month must be 1 to 12 or all, not '" + cell(kMonth) + "'");
+    if (own[static_cast<size_t>(m - 1)])
+      throw Stop::atLine(ExitStatus::kBadInput, source, lineNumber, "a second row for month " + month);
     own[static_cast<size_t>(m - 1)] = change;
   }
   if (!all && std::none_of(own.begin(), own.end(), [](const auto& c) { return c.has_value(); }))
-    throw inputError(source, static_cast<int>(lines.size()), "no change rows after the header");
+    throw Stop::atLine(ExitStatus::kBadInput, source, static_cast<int>(lines.size()),
+                       "no change rows after the header");
   ClimateChange result;
   for (int m = 1; m <= 12; ++m) {
     const auto& o = own[static_cast<size_t>(m - 1)];
@@ -159,7 +166,7 @@ StatisticsFile applyClimateChange(const StatisticsFile& in, const ClimateChange&
                                   std::vector<std::string>& warnings) {
   StatisticsFile out = in;
   auto fail = [&](int line, int month, const std::string& what) {
-    throw inputError(source, line, std::string(kMonthNames[month - 1]) + ": " + what);
+    throw Stop::atLine(ExitStatus::kBadInput, source, line, std::string(kMonthNames[month - 1]) + ": " + what);
   };
   // Lines whose kind kova decides from all twelve values at once.
   const bool dewPoints = largest(in.line(kHumidityLine)) > 1.0f;
@@ -234,11 +241,11 @@ StatisticsFile applyClimateChange(const StatisticsFile& in, const ClimateChange&
       }
     }
   if (dewPoints && !(largest(out.line(kHumidityLine)) > 1.0f))
-    throw inputError(source, kHumidityLine,
-                     "the changed dew points are all 1 C or below and would be read as relative humidity");
+    throw Stop::atLine(ExitStatus::kBadInput, source, kHumidityLine,
+                       "the changed dew points are all 1 C or below and would be read as relative humidity");
   if (halfHourMm && !(largest(out.line(kHalfHourRainLine)) >= 1.0f))
-    throw inputError(source, kHalfHourRainLine,
-                     "the changed half-hour rainfalls are all below 1 mm and would be read as fractions");
+    throw Stop::atLine(ExitStatus::kBadInput, source, kHalfHourRainLine,
+                       "the changed half-hour rainfalls are all below 1 mm and would be read as fractions");
   return out;
 }
 

@@ -31,7 +31,7 @@ struct ClimateChange {
 // precipitation_factor and optionally wet_days_factor and
 // temperature_sd_factor, then one row per month (1 to 12) or a row for
 // `all`; a month's own row takes precedence over `all`. Blank optional
-// cells mean no change. Throws StatsError naming the file and line.
+// cells mean no change. Throws Stop naming the file and line.
 ClimateChange parseClimateChange(const std::string& source, const std::vector<std::string>& lines);
 ClimateChange readClimateChange(const std::string& path);
 
@@ -50,7 +50,7 @@ ClimateChange readClimateChange(const std::string& path);
 // - the mean amount per wet day follows (precipitation factor over wet-day
 //   factor), and the wet-day standard deviation and a half-hour rainfall
 //   line in mm scale with it; the skew stays.
-// Throws StatsError (naming `source`, the line and the month) when a change
+// Throws Stop (naming `source`, the line and the month) when a change
 // cannot be expressed: a value that is not finite or does not fit its
 // 10 columns (below kLargestWritableValue), a month wet on every day, or a line whose kind kova decides from its
 // values (extremes or deviations, dew points or fractions, mm or fractions)

@@ -1,8 +1,7 @@
 #include "tools/stats/simulation/station_files.h"
 
-
 #include "textio/layout.h"
-#include "tools/stats/base/stats_error.h"
+#include "textio/stop.h"
 
 namespace kova::stats {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "textio/layout.h"
+#include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
-#include "tools/stats/base/stats_error.h"
 
 namespace kova::stats {
 
@@ -40,7 +40,7 @@ std::string field(float v, int width) {
     appendReal(out, v, width, decimals);
     if (out[0] != '*') return out;
   }
-  throw StatsError("value " + digits + " does not fit a " + std::to_string(width) + "-column field");
+  throw Stop(ExitStatus::kBadInput, "value " + digits + " does not fit a " + std::to_string(width) + "-column field");
 }
 
 }  // namespace
@@ -51,8 +51,8 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
   StatisticsFile file;
   const int wanted = StatisticsFile::kLastLine;
   if (static_cast<int>(lines.size()) < wanted)
-    throw inputError(source, static_cast<int>(lines.size()) + 1,
-                     "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
+    throw Stop::atLine(ExitStatus::kBadInput, source, static_cast<int>(lines.size()) + 1,
+                       "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
   file.header1 = lines[0];
   file.header2 = lines[1];
   const int width = probeWide(lines[2]) ? kWideWidth : kNarrowWidth;
@@ -63,9 +63,9 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
       std::string f = start < text.size() ? text.substr(start, static_cast<size_t>(width)) : std::string();
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
-        throw inputError(source, n,
-                         "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
-                             std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, source, n,
+                           "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
+                               std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
       file.line(n)[m] = v;
     }
   }

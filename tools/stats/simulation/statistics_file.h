@@ -30,7 +30,7 @@ inline constexpr int kTmaxLine = 3, kTminLine = 4, kTmaxSpreadLine = 5, kTminSpr
                      kWindSpeedLine = 16;
 
 // Reads the file with kova's rules: the layout probe on line 3 chooses the
-// wide (12F10.0) or narrow (12F6.0) layout. Throws StatsError naming the
+// wide (12F10.0) or narrow (12F6.0) layout. Throws Stop naming the
 // file and line for a missing line or a field that is no number.
 StatisticsFile readStatisticsFile(const std::string& path);
 StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<std::string>& lines);
