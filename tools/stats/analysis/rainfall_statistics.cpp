@@ -7,6 +7,7 @@
 #include <deque>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 
@@ -33,6 +34,8 @@ struct SeriesData {
   std::array<std::array<std::vector<std::uint16_t>, kSeasons>, 2> spells;  // [wet][season]
   std::array<std::array<std::vector<size_t>, kSeasons>, 2> spellStart;
   std::array<std::vector<float>, 3> maxima;  // per year; NaN where the year is not complete
+  std::array<std::vector<float>, 3> totals;  // per day: of the days ending on it; NaN where one is missing
+  std::vector<size_t> dayStart;              // per year, and one past the end
 };
 
 SeriesData dataOf(const ObservedSeries& series) {
@@ -76,6 +79,11 @@ SeriesData dataOf(const ObservedSeries& series) {
           static_cast<std::uint16_t>(std::min(spell.length, 65535));
     }
   }
+  data.dayStart.assign(n + 1, 0);
+  for (const ObservedDay& d : series.days) data.dayStart[index[d.date.year] + 1]++;
+  for (size_t i = 0; i < n; ++i) data.dayStart[i + 1] += data.dayStart[i];
+  for (size_t k = 0; k < 3; ++k)
+    for (double t : runningTotals(series, kTotalDays[k])) data.totals[k].push_back(static_cast<float>(t));
   std::map<int, int> known;
   for (const ObservedDay& d : series.days)
     if (d.precipitation) known[d.date.year]++;
@@ -114,6 +122,11 @@ struct View {
     std::vector<double> out;
     for (size_t i = first; i < last; ++i)
       if (!std::isnan(data->maxima[k][i])) out.push_back(double(data->maxima[k][i]));
+    return out;
+  }
+  std::vector<double> totals(size_t k) const {
+    std::vector<double> out;
+    for (size_t i = data->dayStart[first]; i < data->dayStart[last]; ++i) out.push_back(double(data->totals[k][i]));
     return out;
   }
 };
@@ -324,13 +337,65 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
       r.years = years;
       if (fo) r.observed = gevReturnLevel(*fo, years, kIntervalConfidence);
       if (fg) r.generated = gevReturnLevel(*fg, years, kIntervalConfidence);
-      if (years == kTargetPeriod && r.days != 3 && r.observed && r.generated && r.observed->lower)
-        r.met = r.generated->level >= *r.observed->lower && r.generated->level <= *r.observed->upper;
       c.returnLevels.push_back(r);
     }
   }
+
+  for (size_t k = 0; k < 3; ++k) {
+    const int days = kTotalDays[k];
+    PeaksFitRow fits{days, fitPeaksOverThreshold(o.totals(k), days, kPeaksPerYear),
+                     fitPeaksOverThreshold(g.totals(k), days, kPeaksPerYear)};
+    std::vector<std::vector<double>> blockLevels(std::size(kReturnPeriods));
+    for (const View& b : blocks)
+      if (const auto fb = fitPeaksOverThreshold(b.totals(k), days, kPeaksPerYear))
+        for (size_t y = 0; y < std::size(kReturnPeriods); ++y)
+          blockLevels[y].push_back(peaksReturnLevel(*fb, kReturnPeriods[y], kIntervalConfidence).level);
+    for (size_t y = 0; y < std::size(kReturnPeriods); ++y) {
+      ReturnLevelRow r;
+      r.days = days;
+      r.years = kReturnPeriods[y];
+      if (fits.observed) r.observed = peaksReturnLevel(*fits.observed, r.years, kIntervalConfidence);
+      if (fits.generated) r.generated = peaksReturnLevel(*fits.generated, r.years, kIntervalConfidence);
+      r.blockLow = sampleQuantile(blockLevels[y], 0.05);
+      r.blockHigh = sampleQuantile(blockLevels[y], 0.95);
+      if (r.years == kTargetPeriod && days != 3 && r.observed && r.generated && r.observed->lower)
+        r.met = r.generated->level >= *r.observed->lower && r.generated->level <= *r.observed->upper;
+      c.peaksLevels.push_back(r);
+    }
+    c.peaksFits.push_back(std::move(fits));
+  }
   return c;
 }
+
+namespace {
+
+// Return levels with both sides' intervals, and with `bands` the generated
+// blocks' 5 % and 95 % levels (fitted the same way on each block).
+std::string returnLevelTable(const std::vector<ReturnLevelRow>& rows, bool bands) {
+  char line[300];
+  std::string t;
+  std::snprintf(line, sizeof line, "%-5s %6s %9s %21s %9s %21s %9s %9s  %s\n", "days", "years", "observed",
+                "90% interval", "generated", "90% interval", bands ? "block 5%" : "", bands ? "block 95%" : "",
+                "target");
+  t += line;
+  auto interval = [](const std::optional<ReturnLevel>& r) {
+    if (!r || !r->lower) return std::string("");
+    return number(r->lower, 1) + " to " + number(r->upper, 1);
+  };
+  for (const ReturnLevelRow& r : rows) {
+    std::snprintf(line, sizeof line, "%-5d %6.0f %9s %21s %9s %21s %9s %9s  %s\n", r.days, r.years,
+                  r.observed ? number(r.observed->level, 1).c_str() : "", interval(r.observed).c_str(),
+                  r.generated ? number(r.generated->level, 1).c_str() : "", interval(r.generated).c_str(),
+                  number(r.blockLow, 1).c_str(), number(r.blockHigh, 1).c_str(),
+                  r.met ? (*r.met ? "met" : "MISSED") : "");
+    std::string text = line;
+    while (text.size() > 1 && text[text.size() - 2] == ' ') text.erase(text.size() - 2, 1);
+    t += text;
+  }
+  return t;
+}
+
+}  // namespace
 
 std::string formatRainfallReport(const RainfallComparison& c) {
   char line[400];
@@ -360,22 +425,36 @@ std::string formatRainfallReport(const RainfallComparison& c) {
   }
   t += "(longest spell: generated is the mean of the blocks' longest, the observed record's longest set beside them)\n";
   t += "\nGEV return levels of annual maximum totals, mm, maximum likelihood (Coles 2001, 3.3),\n"
-       "90% intervals by the delta method. Target: the generated 20-year 1- and 5-day levels\n"
-       "inside the observed interval.\n";
-  std::snprintf(line, sizeof line, "%-5s %6s %9s %21s %9s %21s  %s\n", "days", "years", "observed", "90% interval",
-                "generated", "90% interval", "target");
+       "90% intervals by the delta method (none below five maxima). Not the target: see below.\n";
+  t += returnLevelTable(c.returnLevels, false);
+  t += "\nReturn levels from peaks over a threshold, mm (Coles 2001, 4.3; runs declustering, 5.3.2):\n"
+       "the clusters of D-day totals above the threshold u, a cluster ended by D totals at or\n"
+       "below it, u set for at most " + number(kPeaksPerYear, 0) + " clusters a year; their peaks' excesses fitted by a\n"
+       "generalized Pareto distribution, their number a year as a Poisson rate (eq. 4.13).\n"
+       "90% intervals by the delta method (eq. 4.15). This fit gives the observed interval of the\n"
+       "target: the generated 20-year 1- and 5-day levels (fitted the same way) inside it.\n";
+  std::snprintf(line, sizeof line, "%-5s %-9s %8s %6s %7s %16s %16s\n", "days", "series", "u", "peaks", "a year",
+                "GPD scale (se)", "GPD shape (se)");
   t += line;
-  auto interval = [](const std::optional<ReturnLevel>& r) {
-    if (!r || !r->lower) return std::string("");
-    return number(r->lower, 1) + " to " + number(r->upper, 1);
-  };
-  for (const ReturnLevelRow& r : c.returnLevels) {
-    std::snprintf(line, sizeof line, "%-5d %6.0f %9s %21s %9s %21s  %s\n", r.days, r.years,
-                  r.observed ? number(r.observed->level, 1).c_str() : "", interval(r.observed).c_str(),
-                  r.generated ? number(r.generated->level, 1).c_str() : "", interval(r.generated).c_str(),
-                  r.met ? (*r.met ? "met" : "MISSED") : "");
-    t += line;
-  }
+  for (const PeaksFitRow& f : c.peaksFits)
+    for (const auto& [name, fit] : {std::pair{"observed", &f.observed}, std::pair{"generated", &f.generated}}) {
+      if (!*fit) {
+        std::snprintf(line, sizeof line, "%-5d %-9s %s\n", f.days, name, "no fit (fewer than 10 peaks)");
+        t += line;
+        continue;
+      }
+      const PeaksOverThreshold& p = **fit;
+      auto withError = [&](double value, size_t i) {
+        std::optional<double> se;
+        if (p.excesses.covariance.size() == 2) se = std::sqrt(p.excesses.covariance[i][i]);
+        return number(value, 3) + (se ? " (" + number(se, 3) + ")" : "");
+      };
+      std::snprintf(line, sizeof line, "%-5d %-9s %8.2f %6zu %7.2f %16s %16s\n", f.days, name, p.threshold,
+                    p.peaks.size(), p.rate, withError(p.excesses.scale, 0).c_str(),
+                    withError(p.excesses.shape, 1).c_str());
+      t += line;
+    }
+  t += returnLevelTable(c.peaksLevels, true);
   return t;
 }
 
@@ -396,14 +475,40 @@ std::string formatRainfallCsvRows(const RainfallComparison& c) {
     row(r.quantity + " block 5%", r.period, std::nullopt, r.blockLow, std::nullopt);
     row(r.quantity + " block 95%", r.period, std::nullopt, r.blockHigh, std::nullopt);
   }
+  auto level = [](const std::optional<ReturnLevel>& x) { return x ? std::optional<double>(x->level) : std::nullopt; };
+  auto lower = [](const std::optional<ReturnLevel>& x) { return x ? x->lower : std::nullopt; };
+  auto upper = [](const std::optional<ReturnLevel>& x) { return x ? x->upper : std::nullopt; };
   for (const ReturnLevelRow& r : c.returnLevels) {
     const std::string q = "GEV " + std::to_string(r.days) + "-day " + number(r.years, 0) + "-year level, mm";
-    auto level = [](const std::optional<ReturnLevel>& x) { return x ? std::optional<double>(x->level) : std::nullopt; };
-    auto lower = [](const std::optional<ReturnLevel>& x) { return x ? x->lower : std::nullopt; };
-    auto upper = [](const std::optional<ReturnLevel>& x) { return x ? x->upper : std::nullopt; };
     row(q, "YR", level(r.observed), level(r.generated), std::nullopt);
     row(q + " 90% lower", "YR", lower(r.observed), lower(r.generated), std::nullopt);
     row(q + " 90% upper", "YR", upper(r.observed), upper(r.generated), std::nullopt);
+  }
+  for (const PeaksFitRow& f : c.peaksFits) {
+    const std::string q = "POT " + std::to_string(f.days) + "-day ";
+    auto field = [](const std::optional<PeaksOverThreshold>& p, auto get) {
+      return p ? std::optional<double>(get(*p)) : std::nullopt;
+    };
+    auto both = [&](const std::string& name, auto get) {
+      row(q + name, "YR", field(f.observed, get), field(f.generated, get), std::nullopt);
+    };
+    both("threshold, mm", [](const PeaksOverThreshold& p) { return p.threshold; });
+    both("peaks", [](const PeaksOverThreshold& p) { return double(p.peaks.size()); });
+    both("peaks a year", [](const PeaksOverThreshold& p) { return p.rate; });
+    both("GPD scale, mm", [](const PeaksOverThreshold& p) { return p.excesses.scale; });
+    both("GPD shape", [](const PeaksOverThreshold& p) { return p.excesses.shape; });
+  }
+  for (const ReturnLevelRow& r : c.peaksLevels) {
+    const std::string q = "POT " + std::to_string(r.days) + "-day " + number(r.years, 0) + "-year level, mm";
+    row(q, "YR", level(r.observed), level(r.generated), std::nullopt);
+    row(q + " 90% lower", "YR", lower(r.observed), lower(r.generated), std::nullopt);
+    row(q + " 90% upper", "YR", upper(r.observed), upper(r.generated), std::nullopt);
+    row(q + " block 5%", "YR", std::nullopt, r.blockLow, std::nullopt);
+    row(q + " block 95%", "YR", std::nullopt, r.blockHigh, std::nullopt);
+    // The target's rows: 1 when the generated level is inside the observed interval.
+    if (r.met)
+      row(q + " inside the observed POT 90% interval (1 yes; 0 no)", "YR", std::nullopt, *r.met ? 1.0 : 0.0,
+          std::nullopt);
   }
   return t;
 }

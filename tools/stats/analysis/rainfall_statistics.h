@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/stats/analysis/extreme_value.h"
+#include "tools/stats/analysis/peaks_over_threshold.h"
 #include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
@@ -34,14 +35,34 @@ struct ReturnLevelRow {
   int days = 1;     // of the totals
   double years = 0;  // the return period
   std::optional<ReturnLevel> observed, generated;  // 90 % intervals
-  std::optional<bool> met;  // the generated level inside the observed interval (20 years)
+  std::optional<double> blockLow, blockHigh;       // 5 % and 95 % of the generated blocks' levels
+  std::optional<bool> met;  // the generated level inside the observed interval (the target's rows)
 };
 
+// The peaks-over-threshold fits of one total's both sides.
+struct PeaksFitRow {
+  int days = 1;
+  std::optional<PeaksOverThreshold> observed, generated;
+};
+
+// The return-level target: the generated 20-year 1- and 5-day levels
+// inside the 90 % interval of the observed peaks-over-threshold fit, which
+// a record of a few years supports (the GEV needs five annual maxima and
+// gives a useful interval from about twenty). The generated levels are
+// fitted the same way, on the whole generated series.
 struct RainfallComparison {
   int observedYears = 0, generatedYears = 0, blocks = 0;
   std::vector<RainfallRow> rows;
-  std::vector<ReturnLevelRow> returnLevels;
+  std::vector<ReturnLevelRow> returnLevels;  // GEV on annual maxima
+  std::vector<PeaksFitRow> peaksFits;
+  std::vector<ReturnLevelRow> peaksLevels;   // peaks over threshold: the target
 };
+
+// About five independent events a year above the threshold: twenty at a
+// four-year record, more than the ten a GPD fit needs, and well above the
+// 1.65 a year from which peaks over a threshold estimate return levels
+// better than annual maxima (Cunnane 1973).
+inline constexpr double kPeaksPerYear = 5.0;
 
 RainfallComparison compareRainfall(const ObservedSeries& observed, const ObservedSeries& generated);
 

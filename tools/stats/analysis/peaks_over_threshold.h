@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tools/stats/analysis/extreme_value.h"
+#include "tools/stats/series/observed_series.h"
+
+namespace kova::stats {
+
+// Return levels from the peaks of a daily series over a high threshold: the
+// clusters of days above it taken as independent events (runs declustering,
+// Coles 2001, section 5.3.2), their number a year as a Poisson rate and
+// their excesses as a generalized Pareto sample (section 4.3). It is the
+// fit a short record supports: four years give twenty-odd events where
+// they give four annual maxima. Not for series whose events are not
+// roughly stationary within the year's clusters (a trend, a changing
+// threshold).
+struct PeaksOverThreshold {
+  double threshold = 0.0;
+  int runLength = 1;          // values not above the threshold that end a cluster
+  double years = 0.0;         // of values, at 365.25 a year
+  long exceedances = 0;       // values above the threshold
+  double rate = 0.0;          // cluster peaks a year
+  std::vector<double> peaks;  // each cluster's largest value
+  GpdFit excesses;            // of the peaks over the threshold
+};
+
+// Each cluster's largest value among `values` above `threshold`: a cluster
+// ends after `runLength` values in a row that are not above it (NaN, a
+// missing value, counts as not above).
+std::vector<double> clusterPeaks(const std::vector<double>& values, double threshold, int runLength);
+
+// The fit with the threshold the series itself sets: the lowest of its
+// values above which the clusters number at most `peaksPerYear` a year.
+// Empty below 10 peaks (the GPD fit's least) or without a fit.
+std::optional<PeaksOverThreshold> fitPeaksOverThreshold(const std::vector<double>& values, int runLength,
+                                                        double peaksPerYear);
+// The same at a given threshold.
+std::optional<PeaksOverThreshold> fitPeaksOverThresholdAt(const std::vector<double>& values, int runLength,
+                                                          double threshold);
+
+// The level exceeded by one event in `years` on average, u + sigma / xi
+// ((years rate)^xi - 1) (Coles 2001, eq. 4.13 with the rate of clusters in
+// place of the rate of exceedances, section 5.3.2), and its interval at
+// `confidence` by the delta method on (rate, sigma, xi), the rate's variance
+// rate / years (Poisson), independent of the GPD's (eq. 4.15).
+ReturnLevel peaksReturnLevel(const PeaksOverThreshold& fit, double years, double confidence);
+double peaksLevel(double threshold, double rate, double scale, double shape, double years);
+
+// The totals of `days` consecutive days ending on each day of the series,
+// NaN where one of those days has no precipitation or is not in the
+// series (a gap in its dates).
+std::vector<double> runningTotals(const ObservedSeries& series, int days);
+
+}  // namespace kova::stats
