@@ -99,12 +99,63 @@ TEST(PeaksOverThreshold, RecoversAKnownTailAndItsReturnLevel) {
     EXPECT_NEAR(fit->excesses.shape, c.xi, 3.0 * std::sqrt(fit->excesses.covariance[1][1])) << c.xi;
     EXPECT_NEAR(fit->rate, c.rate, 3.0 * std::sqrt(c.rate / fit->years)) << c.rate;
     // The true 20-year level inside the 99.7% interval.
-    const ReturnLevel r = peaksReturnLevel(*fit, 20.0, 0.997);
     const double truth = peaksLevel(25.0, c.rate, c.sigma, c.xi, 20.0);
-    ASSERT_TRUE(r.lower && r.upper);
-    EXPECT_LE(*r.lower, truth) << c.sigma;
-    EXPECT_GE(*r.upper, truth) << c.sigma;
+    for (const ReturnLevel& r : {peaksReturnLevel(*fit, 20.0, 0.997), peaksProfileReturnLevel(*fit, 20.0, 0.997)}) {
+      ASSERT_TRUE(r.lower && r.upper);
+      EXPECT_LE(*r.lower, truth) << c.sigma;
+      EXPECT_GE(*r.upper, truth) << c.sigma;
+    }
   }
+}
+
+TEST(PeaksOverThreshold, ProfileIntervalIsTheDeltaOneForManyPeaksAndSkewedForFew) {
+  struct Case {
+    int years;
+    bool skewed;
+  } cases[] = {{400, false}, {4, true}};
+  for (const Case& c : cases) {
+    const std::vector<double> days = synthetic(25.0, 8.0, 0.1, 5.0, c.years, 5);
+    const std::optional<PeaksOverThreshold> fit = fitPeaksOverThresholdAt(days, 1, 25.0);
+    ASSERT_TRUE(fit);
+    const ReturnLevel delta = peaksReturnLevel(*fit, 20.0, 0.90);
+    const ReturnLevel profile = peaksProfileReturnLevel(*fit, 20.0, 0.90);
+    ASSERT_TRUE(delta.lower && profile.lower && profile.upper) << c.years;
+    EXPECT_EQ(profile.level, delta.level);
+    EXPECT_GE(*profile.lower, 25.0);
+    const double halfWidth = *delta.upper - delta.level;
+    if (c.skewed) {
+      // A few peaks leave the tail's shape open upward, not downward.
+      EXPECT_GT(*profile.upper - profile.level, 1.2 * (profile.level - *profile.lower)) << c.years;
+    } else {
+      // As wide, shifted up by a tenth of its half-width at this shape.
+      EXPECT_NEAR(*profile.upper - *profile.lower, *delta.upper - *delta.lower, 0.05 * halfWidth);
+      EXPECT_NEAR(*profile.lower, *delta.lower, 0.15 * halfWidth);
+      EXPECT_NEAR(*profile.upper, *delta.upper, 0.15 * halfWidth);
+    }
+  }
+}
+
+TEST(PeaksOverThreshold, ProfileIntervalOfFourYearsHoldsTheTrueLevelNearlyAsOftenAsItSays) {
+  // Four years of independent days, wet with probability 0.4, exponential
+  // amounts of mean 6 mm: the 20-year level solves 20 365.25 0.4
+  // exp(-(x - 0.1) / 6) = 1. Twenty peaks; the profile's 90% holds it
+  // about 86% of the time (300 samples, docs/kova-stats.md), the delta
+  // method's about 77%.
+  const double truth = 0.1 + 6.0 * std::log(20.0 * 365.25 * 0.4);
+  int inside = 0, samples = 0;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<double> days;
+    for (int i = 0; i < 4 * 365; ++i) days.push_back(u(rng) < 0.4 ? 0.1 - 6.0 * std::log(1.0 - u(rng)) : 0.0);
+    const std::optional<PeaksOverThreshold> fit = fitPeaksOverThreshold(days, 1, 5.0);
+    ASSERT_TRUE(fit) << seed;
+    const ReturnLevel r = peaksProfileReturnLevel(*fit, 20.0, 0.90);
+    ++samples;
+    inside += r.lower && *r.lower <= truth && (!r.upper || *r.upper >= truth) ? 1 : 0;
+  }
+  EXPECT_GE(inside, 78) << samples;
+  EXPECT_LE(inside, 97) << samples;
 }
 
 TEST(PeaksOverThreshold, ThresholdGivesAtMostTheAskedPeaksAYear) {

@@ -171,5 +171,75 @@ TEST(AnnualMaxima, TotalsOfConsecutiveDaysInCompleteYears) {
   EXPECT_EQ(annualMaximumTotals(s, 3), (std::vector<double>{30.0, 29.0}));
 }
 
+// Independent days, wet with probability 0.4, exponential amounts of mean
+// `mean` mm.
+ObservedSeries exponentialRain(int years, double mean, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  ObservedSeries s;
+  s.source = "synthetic";
+  for (Date d{2001, 1, 1}; d.year < 2001 + years; d = nextDate(d)) {
+    ObservedDay day;
+    day.date = d;
+    day.precipitation = u(rng) < 0.4 ? static_cast<float>(0.1 - mean * std::log(1.0 - u(rng))) : 0.0f;
+    s.days.push_back(day);
+  }
+  return s;
+}
+
+// `copies` copies of a series one after the other, its amounts times `scale`.
+ObservedSeries repeated(const ObservedSeries& s, int copies, float scale) {
+  ObservedSeries out;
+  out.source = "repeated";
+  const int years = s.days.back().date.year - s.days.front().date.year + 1;
+  for (int c = 0; c < copies; ++c)
+    for (ObservedDay d : s.days) {
+      d.date.year += c * years;
+      if (d.precipitation) d.precipitation = *d.precipitation * scale;
+      out.days.push_back(d);
+    }
+  return out;
+}
+
+TEST(RainfallComparison, TwentyYearTargetOnTheObservedPeaksOverThreshold) {
+  // Four observed years: too few annual maxima for the GEV, twenty-odd
+  // peaks for the GPD (this sample's shapes fall on the fit's least).
+  const ObservedSeries observed = exponentialRain(4, 6.0, 1);
+  // The record itself three times over has its very levels, inside its
+  // interval; with amounts three times as large they are outside.
+  struct Case {
+    float scale;
+    bool met;
+  } cases[] = {{1.0f, true}, {3.0f, false}};
+  for (const Case& c : cases) {
+    const RainfallComparison r = compareRainfall(observed, repeated(observed, 3, c.scale));
+    for (const ReturnLevelRow& row : r.returnLevels) EXPECT_FALSE(row.observed) << "GEV from four maxima";
+    ASSERT_EQ(r.peaksFits.size(), 3u);
+    for (const PeaksFitRow& f : r.peaksFits) {
+      ASSERT_TRUE(f.observed && f.generated) << f.days;
+      EXPECT_GE(f.observed->peaks.size(), 10u);
+      EXPECT_LE(f.observed->rate, kPeaksPerYear);
+      EXPECT_GE(f.observed->excesses.shape, -0.5);  // the fit's least shape
+    }
+    int targets = 0;
+    for (const ReturnLevelRow& row : r.peaksLevels) {
+      if (!row.met) continue;
+      ++targets;
+      EXPECT_EQ(row.years, 20.0);
+      EXPECT_NE(row.days, 3);
+      EXPECT_EQ(*row.met, c.met) << row.days << "-day, amounts times " << c.scale;
+      EXPECT_TRUE(row.blockLow && row.blockHigh);  // of three blocks
+    }
+    EXPECT_EQ(targets, 2);
+    const std::string report = formatRainfallReport(r), csv = formatRainfallCsvRows(r);
+    EXPECT_NE(report.find("peaks over a threshold"), std::string::npos);
+    EXPECT_NE(report.find(c.met ? "  met\n" : "  MISSED\n"), std::string::npos) << report;
+    EXPECT_NE(csv.find("rainfall,POT 5-day 20-year level inside the observed POT 90% interval (1 yes; 0 no),YR,," +
+                       std::string(c.met ? "1" : "0")),
+              std::string::npos)
+        << csv;
+  }
+}
+
 }  // namespace
 }  // namespace kova::stats

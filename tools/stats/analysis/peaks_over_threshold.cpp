@@ -1,14 +1,26 @@
 #include "tools/stats/analysis/peaks_over_threshold.h"
 
 #include <algorithm>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <cmath>
 #include <limits>
+
+#include "tools/stats/likelihood.h"
 
 namespace kova::stats {
 namespace {
 
 constexpr double kDaysPerYear = 365.25;
+// The least shape of the fit and the profile. Below -1 the GPD likelihood
+// has no maximum (it grows without bound as the distribution's end nears
+// the largest excess), and below -0.5 the estimates lose the asymptotic
+// normality both intervals rest on (Smith 1985, Maximum likelihood
+// estimation in a class of nonregular cases, Biometrika 72, 67-90). The
+// twenty-odd peaks of a short record can lead the fit there; a rainfall
+// tail is not that short (Papalexiou and Koutsoyiannis 2013 find daily
+// rainfall's shapes between about -0.1 and 0.5 over 15,000 stations).
+constexpr double kLeastShape = -0.5;
 constexpr size_t kFewestPeaks = 10;
 // Below this the shape is taken as 0: the level is u + sigma log(years rate).
 constexpr double kZeroShape = 1e-7;
@@ -48,8 +60,20 @@ std::optional<PeaksOverThreshold> fitPeaksOverThresholdAt(const std::vector<doub
   fit.rate = double(fit.peaks.size()) / fit.years;
   std::vector<double> excesses;
   for (double p : fit.peaks) excesses.push_back(p - threshold);
-  const std::optional<GpdFit> gpd = fitGpd(excesses);
-  if (!gpd) return std::nullopt;
+  std::optional<GpdFit> gpd = fitGpd(excesses);
+  if (gpd && gpd->shape < kLeastShape) {
+    const double largest = *std::max_element(excesses.begin(), excesses.end());
+    const NegativeLogLikelihood f = [&](const std::vector<double>& p) {
+      return p[1] < kLeastShape ? std::numeric_limits<double>::infinity()
+                                : gpdNegativeLogLikelihood(excesses, p[0], p[1]);
+    };
+    const Minimum m = minimizeNelderMead(f, {1.5 * largest, -0.3}, {0.2 * largest, 0.1});
+    gpd = GpdFit{m.at[0], m.at[1], m.value, {}};
+    // On the bound the observed information says nothing of the error.
+    if (m.at[1] > kLeastShape + 0.05)
+      if (auto c = covarianceAt(f, m.at)) gpd->covariance = *c;
+  }
+  if (!gpd || !std::isfinite(gpd->negativeLogLikelihood)) return std::nullopt;
   fit.excesses = *gpd;
   return fit;
 }
@@ -110,6 +134,79 @@ ReturnLevel peaksReturnLevel(const PeaksOverThreshold& fit, double years, double
   const double z = boost::math::quantile(boost::math::normal(), 0.5 + confidence / 2.0);
   r.lower = r.level - z * std::sqrt(variance);
   r.upper = r.level + z * std::sqrt(variance);
+  return r;
+}
+
+namespace {
+
+// The least negative log-likelihood of the excesses over the shape, with
+// the scale that puts the `years` level at x: sigma = (x - u) xi /
+// ((years rate)^xi - 1). A grid over the shapes a rainfall tail can have,
+// then a golden-section search about its best point, so that a likelihood
+// with more than one dip in the shape is not left at a side one.
+double profileNegativeLogLikelihood(const PeaksOverThreshold& fit, const std::vector<double>& excesses,
+                                    double years, double x) {
+  const double events = years * fit.rate;
+  auto nll = [&](double xi) {
+    const double growth = std::fabs(xi) < kZeroShape ? std::log(events) : (std::pow(events, xi) - 1.0) / xi;
+    return gpdNegativeLogLikelihood(excesses, (x - fit.threshold) / growth, xi);
+  };
+  constexpr double kLeast = kLeastShape, kMost = 1.5, kStep = 0.05;
+  double best = kLeast, bestValue = nll(kLeast);
+  for (double xi = kLeast + kStep; xi <= kMost + 1e-9; xi += kStep)
+    if (const double v = nll(xi); v < bestValue) best = xi, bestValue = v;
+  double a = std::max(best - kStep, kLeast), b = best + kStep;
+  const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+  double c = b - ratio * (b - a), d = a + ratio * (b - a);
+  double fc = nll(c), fd = nll(d);
+  for (int i = 0; i < 40; ++i) {
+    if (fc < fd) b = d, d = c, fd = fc, c = b - ratio * (b - a), fc = nll(c);
+    else a = c, c = d, fc = fd, d = a + ratio * (b - a), fd = nll(d);
+  }
+  return std::min({bestValue, fc, fd});
+}
+
+}  // namespace
+
+ReturnLevel peaksProfileReturnLevel(const PeaksOverThreshold& fit, double years, double confidence) {
+  const ReturnLevel delta = peaksReturnLevel(fit, years, confidence);
+  ReturnLevel r;
+  r.level = delta.level;
+  if (fit.peaks.empty() || !(years * fit.rate > 1.0) || !(r.level > fit.threshold)) return r;
+  std::vector<double> excesses;
+  for (double p : fit.peaks) excesses.push_back(p - fit.threshold);
+  const double least = std::min(fit.excesses.negativeLogLikelihood,
+                                profileNegativeLogLikelihood(fit, excesses, years, r.level));
+  const double critical = boost::math::quantile(boost::math::chi_squared(1.0), confidence) / 2.0;
+  auto inside = [&](double x) { return profileNegativeLogLikelihood(fit, excesses, years, x) - least <= critical; };
+  // Out from the level in steps of half the delta method's standard error
+  // (a tenth of the level's height over the threshold without one) to the
+  // first level outside, then bisection between the two.
+  const double se = delta.upper ? (*delta.upper - r.level) /
+                                      boost::math::quantile(boost::math::normal(), 0.5 + confidence / 2.0)
+                                : (r.level - fit.threshold) / 5.0;
+  const double step = se / 2.0;
+  constexpr int kSteps = 200;
+  auto bound = [&](double direction) -> std::optional<double> {
+    double in = r.level;
+    for (int k = 1; k <= kSteps; ++k) {
+      double x = r.level + direction * step * k;
+      if (x <= fit.threshold) x = fit.threshold + 1e-9 * std::max(1.0, fit.threshold);
+      if (!inside(x)) {
+        double out = x;
+        for (int i = 0; i < 30; ++i) {
+          const double mid = (in + out) / 2.0;
+          (inside(mid) ? in : out) = mid;
+        }
+        return (in + out) / 2.0;
+      }
+      if (x <= fit.threshold + 1e-9 * std::max(1.0, fit.threshold)) return fit.threshold;
+      in = x;
+    }
+    return std::nullopt;
+  };
+  r.lower = bound(-1.0);
+  r.upper = bound(1.0);
   return r;
 }
 

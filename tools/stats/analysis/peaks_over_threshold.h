@@ -33,7 +33,8 @@ std::vector<double> clusterPeaks(const std::vector<double>& values, double thres
 
 // The fit with the threshold the series itself sets: the lowest of its
 // values above which the clusters number at most `peaksPerYear` a year.
-// Empty below 10 peaks (the GPD fit's least) or without a fit.
+// Empty below 10 peaks (the GPD fit's least) or without a fit. The shape
+// is kept from -0.5 up (below, the estimates are not regular).
 std::optional<PeaksOverThreshold> fitPeaksOverThreshold(const std::vector<double>& values, int runLength,
                                                         double peaksPerYear);
 // The same at a given threshold.
@@ -47,6 +48,18 @@ std::optional<PeaksOverThreshold> fitPeaksOverThresholdAt(const std::vector<doub
 // rate / years (Poisson), independent of the GPD's (eq. 4.15).
 ReturnLevel peaksReturnLevel(const PeaksOverThreshold& fit, double years, double confidence);
 double peaksLevel(double threshold, double rate, double scale, double shape, double years);
+
+// The interval by profile likelihood instead (Coles 2001, sections 2.6.6
+// and 4.3.4): the levels x whose profile deviance, 2 (the least negative
+// log-likelihood of the excesses with sigma set by x and the rate, less
+// the fit's), is at most the chi-squared(1) quantile at `confidence`; the
+// rate is held at its estimate, whose error is small beside the shape's.
+// A short record's interval is skewed toward high levels where the delta
+// method's is not, and it is there where the delta method has none (a
+// shape on its least, -1). A bound is empty when the deviance stays below
+// the quantile over the levels searched (up to the level plus 100 times the
+// delta method's standard error); the lower bound stops at the threshold.
+ReturnLevel peaksProfileReturnLevel(const PeaksOverThreshold& fit, double years, double confidence);
 
 // The totals of `days` consecutive days ending on each day of the series,
 // NaN where one of those days has no precipitation or is not in the

@@ -354,12 +354,20 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
       ReturnLevelRow r;
       r.days = days;
       r.years = kReturnPeriods[y];
-      if (fits.observed) r.observed = peaksReturnLevel(*fits.observed, r.years, kIntervalConfidence);
+      if (fits.observed) {
+        r.observed = peaksProfileReturnLevel(*fits.observed, r.years, kIntervalConfidence);
+        r.observedDelta = peaksReturnLevel(*fits.observed, r.years, kIntervalConfidence);
+      }
+      // The generated series holds hundreds of peaks, where the two intervals
+      // agree and the profile's search costs seconds.
       if (fits.generated) r.generated = peaksReturnLevel(*fits.generated, r.years, kIntervalConfidence);
       r.blockLow = sampleQuantile(blockLevels[y], 0.05);
       r.blockHigh = sampleQuantile(blockLevels[y], 0.95);
+      // An interval open above (the deviance stays low over the levels
+      // searched) holds every level above its lower bound.
       if (r.years == kTargetPeriod && days != 3 && r.observed && r.generated && r.observed->lower)
-        r.met = r.generated->level >= *r.observed->lower && r.generated->level <= *r.observed->upper;
+        r.met = r.generated->level >= *r.observed->lower &&
+                (!r.observed->upper || r.generated->level <= *r.observed->upper);
       c.peaksLevels.push_back(r);
     }
     c.peaksFits.push_back(std::move(fits));
@@ -374,17 +382,19 @@ namespace {
 std::string returnLevelTable(const std::vector<ReturnLevelRow>& rows, bool bands) {
   char line[300];
   std::string t;
-  std::snprintf(line, sizeof line, "%-5s %6s %9s %21s %9s %21s %9s %9s  %s\n", "days", "years", "observed",
+  const int width = bands ? 37 : 21;  // the observed interval, with the delta method's beside it
+  std::snprintf(line, sizeof line, "%-5s %6s %9s %*s %9s %21s %9s %9s  %s\n", "days", "years", "observed", width,
                 "90% interval", "generated", "90% interval", bands ? "block 5%" : "", bands ? "block 95%" : "",
                 "target");
   t += line;
   auto interval = [](const std::optional<ReturnLevel>& r) {
     if (!r || !r->lower) return std::string("");
-    return number(r->lower, 1) + " to " + number(r->upper, 1);
+    return number(r->lower, 1) + (r->upper ? " to " + number(r->upper, 1) : " and above");
   };
   for (const ReturnLevelRow& r : rows) {
-    std::snprintf(line, sizeof line, "%-5d %6.0f %9s %21s %9s %21s %9s %9s  %s\n", r.days, r.years,
-                  r.observed ? number(r.observed->level, 1).c_str() : "", interval(r.observed).c_str(),
+    std::snprintf(line, sizeof line, "%-5d %6.0f %9s %*s %9s %21s %9s %9s  %s\n", r.days, r.years,
+                  r.observed ? number(r.observed->level, 1).c_str() : "", width,
+                  (interval(r.observed) + (r.observedDelta ? " (delta " + interval(r.observedDelta) + ")" : "")).c_str(),
                   r.generated ? number(r.generated->level, 1).c_str() : "", interval(r.generated).c_str(),
                   number(r.blockLow, 1).c_str(), number(r.blockHigh, 1).c_str(),
                   r.met ? (*r.met ? "met" : "MISSED") : "");
@@ -431,8 +441,10 @@ std::string formatRainfallReport(const RainfallComparison& c) {
        "the clusters of D-day totals above the threshold u, a cluster ended by D totals at or\n"
        "below it, u set for at most " + number(kPeaksPerYear, 0) + " clusters a year; their peaks' excesses fitted by a\n"
        "generalized Pareto distribution, their number a year as a Poisson rate (eq. 4.13).\n"
-       "90% intervals by the delta method (eq. 4.15). This fit gives the observed interval of the\n"
-       "target: the generated 20-year 1- and 5-day levels (fitted the same way) inside it.\n";
+       "Observed 90% intervals by profile likelihood (4.3.4; the rate held), in brackets the delta\n"
+       "method's (eq. 4.15); generated ones by the delta method. This fit's observed interval is the\n"
+       "target's: the generated 20-year 1- and 5-day levels (fitted the same way) inside it.\n"
+       "Blocks: the same fit on each generated block.\n";
   std::snprintf(line, sizeof line, "%-5s %-9s %8s %6s %7s %16s %16s\n", "days", "series", "u", "peaks", "a year",
                 "GPD scale (se)", "GPD shape (se)");
   t += line;
@@ -503,12 +515,15 @@ std::string formatRainfallCsvRows(const RainfallComparison& c) {
     row(q, "YR", level(r.observed), level(r.generated), std::nullopt);
     row(q + " 90% lower", "YR", lower(r.observed), lower(r.generated), std::nullopt);
     row(q + " 90% upper", "YR", upper(r.observed), upper(r.generated), std::nullopt);
+    row(q + " delta 90% lower", "YR", lower(r.observedDelta), std::nullopt, std::nullopt);
+    row(q + " delta 90% upper", "YR", upper(r.observedDelta), std::nullopt, std::nullopt);
     row(q + " block 5%", "YR", std::nullopt, r.blockLow, std::nullopt);
     row(q + " block 95%", "YR", std::nullopt, r.blockHigh, std::nullopt);
     // The target's rows: 1 when the generated level is inside the observed interval.
     if (r.met)
-      row(q + " inside the observed POT 90% interval (1 yes; 0 no)", "YR", std::nullopt, *r.met ? 1.0 : 0.0,
-          std::nullopt);
+      row("POT " + std::to_string(r.days) + "-day " + number(r.years, 0) +
+              "-year level inside the observed POT 90% interval (1 yes; 0 no)",
+          "YR", std::nullopt, *r.met ? 1.0 : 0.0, std::nullopt);
   }
   return t;
 }

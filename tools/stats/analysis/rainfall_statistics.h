@@ -35,6 +35,7 @@ struct ReturnLevelRow {
   int days = 1;     // of the totals
   double years = 0;  // the return period
   std::optional<ReturnLevel> observed, generated;  // 90 % intervals
+  std::optional<ReturnLevel> observedDelta;        // peaks over threshold: the delta method's interval
   std::optional<double> blockLow, blockHigh;       // 5 % and 95 % of the generated blocks' levels
   std::optional<bool> met;  // the generated level inside the observed interval (the target's rows)
 };
@@ -48,8 +49,9 @@ struct PeaksFitRow {
 // The return-level target: the generated 20-year 1- and 5-day levels
 // inside the 90 % interval of the observed peaks-over-threshold fit, which
 // a record of a few years supports (the GEV needs five annual maxima and
-// gives a useful interval from about twenty). The generated levels are
-// fitted the same way, on the whole generated series.
+// gives a useful interval from about twenty), by profile likelihood. The
+// generated levels are fitted the same way, on the whole generated series
+// (their interval by the delta method).
 struct RainfallComparison {
   int observedYears = 0, generatedYears = 0, blocks = 0;
   std::vector<RainfallRow> rows;
