@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tools/stats/likelihood.h"
+#include "tools/stats/analysis/likelihood.h"
 
 namespace kova::stats {
 namespace {

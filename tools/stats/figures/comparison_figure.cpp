@@ -118,7 +118,7 @@ std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantiti
   drawLegend(svg, kMargin + static_cast<double>(legendCell % kColumns) * kPanelWidth,
              kTitleHeight + static_cast<double>(legendCell / kColumns) * kPanelHeight, observedName, generatedName);
   if (validation != nullptr)
-    drawValidationPanels(svg, *validation, kMargin, kTitleHeight + kMonthlyRows * kPanelHeight, kPanelWidth,
+    drawValidationPanels(svg, *validation, {}, kMargin, kTitleHeight + kMonthlyRows * kPanelHeight, kPanelWidth,
                          kPanelHeight);
   if (temperatures != nullptr)
     drawTemperaturePanels(svg, *temperatures, kMargin, kTitleHeight + (rows - 1) * kPanelHeight, kPanelWidth,
