@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/stats/analysis/comparison.h"
+#include "tools/stats/figures/block_bands.h"
 #include "tools/stats/figures/validation_figure.h"
 #include "tools/stats/figures/validation_report.h"
 
@@ -112,10 +113,27 @@ TEST(ValidationFigure, EveryAnnualMaximumIsDrawn) {
   v.observedMaxima.maxima = {40.0, 55.0, 70.0, 189.0};
   for (int k = 0; k < 300; ++k) v.generatedMaxima.maxima.push_back(20.0 + 0.5 * k);
   std::string svg;
-  drawValidationPanels(svg, v, 0.0, 0.0, 240.0, 180.0);
+  drawValidationPanels(svg, v, {}, 0.0, 0.0, 240.0, 180.0);
   EXPECT_EQ(count(svg, "r=\"2.5\" stroke=\"" + std::string(kObservedColour)), 4u);
   EXPECT_EQ(count(svg, "r=\"2.5\" stroke=\"" + std::string(kGeneratedColour)), 300u);
   EXPECT_NE(svg.find(">500</text>"), std::string::npos);  // a tick past the old end of the axis
+}
+
+// The band of the blocks shades the panel only from kFewestBlocks blocks
+// on: the Gumbel lines of four blocks are no 5% to 95%.
+TEST(ValidationFigure, BlocksShadeTheAnnualMaximaFromFiveOn) {
+  ValidationResults v;
+  v.observedMaxima.maxima = {40.0, 55.0, 70.0};
+  v.observedMaxima.fit = GumbelFit{45.0, 10.0};
+  for (size_t blocks : {4u, 5u}) {
+    std::vector<ValidationResults> b(blocks, v);
+    for (size_t k = 0; k < blocks; ++k) b[k].generatedMaxima.fit = GumbelFit{40.0 + double(k), 9.0 + double(k)};
+    std::string with, without;
+    drawValidationPanel(with, ValidationPanel::kAnnualMaxima, v, b, 0.0, 0.0, 240.0, 180.0);
+    drawValidationPanel(without, ValidationPanel::kAnnualMaxima, v, {}, 0.0, 0.0, 240.0, 180.0);
+    EXPECT_EQ(count(with, "<polygon"), blocks >= kFewestBlocks ? 1u : 0u) << blocks;
+    EXPECT_EQ(count(without, "<polygon"), 0u);
+  }
 }
 
 }  // namespace

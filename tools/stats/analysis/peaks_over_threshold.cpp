@@ -80,26 +80,35 @@ std::optional<PeaksOverThreshold> fitPeaksOverThresholdAt(const std::vector<doub
 
 std::optional<PeaksOverThreshold> fitPeaksOverThreshold(const std::vector<double>& values, int runLength,
                                                         double peaksPerYear) {
-  std::vector<double> sorted;
-  for (double v : values)
-    if (!std::isnan(v) && v > 0.0) sorted.push_back(v);
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  if (sorted.empty()) return std::nullopt;
   long known = 0;
-  for (double v : values) known += std::isnan(v) ? 0 : 1;
+  double largest = 0.0;
+  for (double v : values)
+    if (!std::isnan(v)) ++known, largest = std::max(largest, v);
+  if (!(largest > 0.0)) return std::nullopt;
   const double most = peaksPerYear * double(known) / kDaysPerYear;
-  // The count of clusters falls as the threshold rises (not strictly: two
-  // clusters may part where a lower threshold joined them), so a bisection
-  // over the distinct values finds the lowest that gives at most `most`.
-  size_t lo = 0, hi = sorted.size() - 1;
-  if (double(clusterPeaks(values, sorted[hi], runLength).size()) > most) return std::nullopt;
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (double(clusterPeaks(values, sorted[mid], runLength).size()) <= most) hi = mid;
-    else lo = mid + 1;
+  auto few = [&](double u) { return double(clusterPeaks(values, u, runLength).size()) <= most; };
+  // The count of clusters changes only at the values. Over the tail it
+  // falls as the threshold rises (not strictly: two clusters may part
+  // where a lower threshold joined them); low down it rises with it, as
+  // the days above a low threshold run together into few clusters. So
+  // halving down from the largest value to the first level with too many
+  // clusters, then bisection, closes on the tail's level where the count
+  // falls to `most` or below; the threshold is the largest value at or
+  // below that level, which gives the same count.
+  double hi = largest, lo = largest / 2.0;
+  while (few(lo)) {
+    hi = lo, lo /= 2.0;
+    if (lo < largest * 1e-6) return std::nullopt;
   }
-  return fitPeaksOverThresholdAt(values, runLength, sorted[lo]);
+  for (int i = 0; i < 64; ++i) {
+    const double mid = lo + (hi - lo) / 2.0;
+    if (mid <= lo || mid >= hi) break;
+    (few(mid) ? hi : lo) = mid;
+  }
+  double threshold = 0.0;
+  for (double v : values)
+    if (v <= hi && v > threshold) threshold = v;
+  return fitPeaksOverThresholdAt(values, runLength, threshold);
 }
 
 double peaksLevel(double threshold, double rate, double scale, double shape, double years) {
@@ -210,27 +219,33 @@ ReturnLevel peaksProfileReturnLevel(const PeaksOverThreshold& fit, double years,
   return r;
 }
 
-std::vector<double> runningTotals(const ObservedSeries& series, int days) {
+std::vector<double> runningTotals(const std::vector<float>& amounts, const std::vector<bool>& gapBefore, size_t first,
+                                  size_t last, int days) {
   std::vector<double> totals;
-  totals.reserve(series.days.size());
-  std::vector<double> window;  // the last `days` values, oldest first
-  Date previous{};
-  bool havePrevious = false;
-  for (const ObservedDay& d : series.days) {
-    if (havePrevious && !(nextDate(previous) == d.date)) window.clear();
-    previous = d.date, havePrevious = true;
-    if (!d.precipitation) {
-      window.clear();
+  totals.reserve(last - first);
+  int run = 0;  // days in a row with a value, up to this one
+  for (size_t i = first; i < last; ++i) {
+    run = std::isnan(amounts[i]) ? 0 : (gapBefore[i] || i == first ? 0 : run) + 1;
+    if (run < days) {
       totals.push_back(std::numeric_limits<double>::quiet_NaN());
       continue;
     }
-    window.push_back(double(*d.precipitation));
-    if (static_cast<int>(window.size()) > days) window.erase(window.begin());
     double total = 0;
-    for (double v : window) total += v;
-    totals.push_back(static_cast<int>(window.size()) == days ? total : std::numeric_limits<double>::quiet_NaN());
+    for (size_t k = i + 1 - static_cast<size_t>(days); k <= i; ++k) total += double(amounts[k]);
+    totals.push_back(total);
   }
   return totals;
+}
+
+std::vector<double> runningTotals(const ObservedSeries& series, int days) {
+  std::vector<float> amounts;
+  std::vector<bool> gapBefore;
+  for (size_t i = 0; i < series.days.size(); ++i) {
+    const ObservedDay& d = series.days[i];
+    amounts.push_back(d.precipitation ? *d.precipitation : std::numeric_limits<float>::quiet_NaN());
+    gapBefore.push_back(i > 0 && !(nextDate(series.days[i - 1].date) == d.date));
+  }
+  return runningTotals(amounts, gapBefore, 0, amounts.size(), days);
 }
 
 }  // namespace kova::stats

@@ -32,7 +32,8 @@ struct PeaksOverThreshold {
 std::vector<double> clusterPeaks(const std::vector<double>& values, double threshold, int runLength);
 
 // The fit with the threshold the series itself sets: the lowest of its
-// values above which the clusters number at most `peaksPerYear` a year.
+// values above which the clusters number at most `peaksPerYear` a year
+// (found without a sorted copy of the values: a series may be long).
 // Empty below 10 peaks (the GPD fit's least) or without a fit. The shape
 // is kept from -0.5 up (below, the estimates are not regular).
 std::optional<PeaksOverThreshold> fitPeaksOverThreshold(const std::vector<double>& values, int runLength,
@@ -65,5 +66,9 @@ ReturnLevel peaksProfileReturnLevel(const PeaksOverThreshold& fit, double years,
 // NaN where one of those days has no precipitation or is not in the
 // series (a gap in its dates).
 std::vector<double> runningTotals(const ObservedSeries& series, int days);
+// The same over days [first, last) of a series held as each day's amount
+// (NaN where missing) and whether a gap in the dates comes before it.
+std::vector<double> runningTotals(const std::vector<float>& amounts, const std::vector<bool>& gapBefore, size_t first,
+                                  size_t last, int days);
 
 }  // namespace kova::stats

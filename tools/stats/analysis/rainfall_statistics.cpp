@@ -34,8 +34,9 @@ struct SeriesData {
   std::array<std::array<std::vector<std::uint16_t>, kSeasons>, 2> spells;  // [wet][season]
   std::array<std::array<std::vector<size_t>, kSeasons>, 2> spellStart;
   std::array<std::vector<float>, 3> maxima;  // per year; NaN where the year is not complete
-  std::array<std::vector<float>, 3> totals;  // per day: of the days ending on it; NaN where one is missing
-  std::vector<size_t> dayStart;              // per year, and one past the end
+  std::vector<float> daily;     // each day's amount, NaN where missing
+  std::vector<bool> gapBefore;  // a gap in the dates before the day
+  std::vector<size_t> dayStart;  // per year, and one past the end
 };
 
 SeriesData dataOf(const ObservedSeries& series) {
@@ -82,8 +83,12 @@ SeriesData dataOf(const ObservedSeries& series) {
   data.dayStart.assign(n + 1, 0);
   for (const ObservedDay& d : series.days) data.dayStart[index[d.date.year] + 1]++;
   for (size_t i = 0; i < n; ++i) data.dayStart[i + 1] += data.dayStart[i];
-  for (size_t k = 0; k < 3; ++k)
-    for (double t : runningTotals(series, kTotalDays[k])) data.totals[k].push_back(static_cast<float>(t));
+  data.daily.reserve(series.days.size());
+  for (size_t i = 0; i < series.days.size(); ++i) {
+    const ObservedDay& d = series.days[i];
+    data.daily.push_back(d.precipitation ? *d.precipitation : std::numeric_limits<float>::quiet_NaN());
+    data.gapBefore.push_back(i > 0 && !(nextDate(series.days[i - 1].date) == d.date));
+  }
   std::map<int, int> known;
   for (const ObservedDay& d : series.days)
     if (d.precipitation) known[d.date.year]++;
@@ -125,9 +130,7 @@ struct View {
     return out;
   }
   std::vector<double> totals(size_t k) const {
-    std::vector<double> out;
-    for (size_t i = data->dayStart[first]; i < data->dayStart[last]; ++i) out.push_back(double(data->totals[k][i]));
-    return out;
+    return runningTotals(data->daily, data->gapBefore, data->dayStart[first], data->dayStart[last], kTotalDays[k]);
   }
 };
 
