@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "generator/fitted_rainfall.h"
+#include "tools/stats/analysis/comparison.h"
 #include "tools/stats/analysis/extreme_value.h"
 #include "tools/stats/analysis/rainfall_statistics.h"
+#include "tools/stats/figures/rainfall_figure.h"
 
 namespace kova::stats {
 namespace {
@@ -239,6 +241,47 @@ TEST(RainfallComparison, TwentyYearTargetOnTheObservedPeaksOverThreshold) {
               std::string::npos)
         << csv;
   }
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every row of the comparison the panels draw has its label (a quantity
+// renamed in the comparison but not in the figure's table would drop out),
+// and each row with blocks has its band bar.
+TEST(RainfallFigure, LabelsEveryRowAndShadesTheBlocksBands) {
+  const ObservedSeries observed = exponentialRain(4, 6.0, 1);
+  const RainfallComparison c = compareRainfall(observed, repeated(observed, 6, 1.0f));
+  std::string svg;
+  drawRainfallPanels(svg, c, 0.0, 0.0, 300.0, 250.0);
+  for (const char* title : {">Wet-day amounts<", ">Wet spells<", ">Dry spells<", ">Return levels<"})
+    EXPECT_EQ(count(svg, title), 1u) << title;
+  // SD of amounts; p90 and p99 of amounts, wet and dry spells; 1-day spells' share.
+  const struct {
+    const char* label;
+    size_t panels;
+  } labels[] = {{"SD ", 1}, {"P90 ", 3}, {"P99 ", 3}, {"1-DAY ", 2}};
+  for (const auto& l : labels)
+    for (const char* p : {"DJF", "MAM", "JJA", "SON", "YR"})
+      EXPECT_EQ(count(svg, "\">" + std::string(l.label) + p + "</text>"), l.panels) << l.label << p;
+  // 45 rows with a band of six blocks each; on the return levels the
+  // observed interval and the blocks' band of each of the two totals.
+  EXPECT_EQ(count(svg, "<polygon"), 45u + 4u);
+  EXPECT_EQ(count(svg, ">no values</text>"), 0u);
+}
+
+TEST(RainfallFigure, IsTheComparisonFiguresLastRow) {
+  const ObservedSeries observed = exponentialRain(4, 6.0, 1);
+  const RainfallComparison c = compareRainfall(observed, repeated(observed, 2, 1.0f));
+  const std::vector<ComparedQuantity> quantities;
+  const std::string with = formatComparisonFigure(quantities, "obs", "gen", nullptr, nullptr, &c);
+  EXPECT_NE(with.find("height=\"1090\" viewBox=\"0 0 1240 1090\""), std::string::npos) << with.substr(0, 300);
+  EXPECT_NE(with.find(">Return levels<"), std::string::npos);
+  // Two blocks: no bands of blocks, only the observed intervals.
+  EXPECT_EQ(count(with, "<polygon"), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 namespace kova::stats {
 
 struct TemperatureComparison;
+struct RainfallComparison;
 
 // One monthly quantity of two series side by side.
 struct ComparedQuantity {
@@ -50,10 +51,13 @@ std::string formatObservedCountCsvRows(const MonthlySummary& observed, const Mon
 // periods, and a quantile-quantile plot of wet-day amounts. With
 // `temperatures`, a last row: temperatures by wet and dry day and
 // persistence by season, and the block percentiles of the year-to-year
-// quantities (temperature_figure.h).
+// quantities (temperature_figure.h). With `rainfall`, a row after it:
+// wet-day amounts and spells against the observed with the blocks' bands,
+// and the return levels of the peaks over threshold (rainfall_figure.h).
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
                                    const std::string& generatedName, const ValidationResults* validation = nullptr,
-                                   const TemperatureComparison* temperatures = nullptr);
+                                   const TemperatureComparison* temperatures = nullptr,
+                                   const RainfallComparison* rainfall = nullptr);
 
 inline constexpr const char* kObservedColour = "#222222";
 inline constexpr const char* kGeneratedColour = "#d95f02";

@@ -47,9 +47,12 @@ Options:
   --svg FILE         figure: monthly panels, spell-length distributions,
                      annual maxima on Gumbel paper, a quantile-quantile
                      plot of wet-day amounts, temperatures on wet less dry
-                     days and their persistence by season, and the block
-                     percentiles of the year-to-year quantities (none
-                     without this option)
+                     days and their persistence by season, the block
+                     percentiles of the year-to-year quantities, wet-day
+                     amount quantiles and spell quantiles against the
+                     observed with the blocks' bands, and the return
+                     levels of the peaks over threshold (none without
+                     this option)
   --html FILE        one self-contained page: station and series,
                      calibration targets met or not, the figure panels with
                      the band of blocks of the generated series as long as
@@ -133,7 +136,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
   std::string csv =
       formatComparisonCsv(quantities) + formatObservedCountCsvRows(a, b) + formatValidationCsvRows(validation) +
       formatTemperatureCsvRows(temperatures) + formatRainfallCsvRows(rainfall);
-  std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation, &temperatures);
+  std::string svg = formatComparisonFigure(quantities, observedName, generatedName, &validation, &temperatures, &rainfall);
   report << "\n" << formatComparisonTable(quantities, observedName, generatedName) << formatValidationReport(validation)
          << formatTemperatureReport(temperatures) << formatRainfallReport(rainfall);
   std::string html;
@@ -141,7 +144,7 @@ int runCompare(const std::vector<std::string>& arguments, std::ostream& out, std
     std::vector<std::string> command = {"kova-stats", "compare"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     html = formatHtmlReport({observed, generated, o.series.summary, quantities, validation, observedName, generatedName,
-                             report.str(), {shellCommand(command)}});
+                             report.str(), {shellCommand(command)}, &rainfall});
   }
   // Every output is complete before the first is written.
   std::vector<std::string> written;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/stats/analysis/comparison.h"
+#include "tools/stats/figures/rainfall_figure.h"
 #include "tools/stats/figures/svg_plot.h"
 #include "tools/stats/figures/temperature_figure.h"
 #include "tools/stats/figures/validation_figure.h"
@@ -94,8 +95,9 @@ void drawLegend(std::string& svg, double left, double top, const std::string& ob
 
 std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantities, const std::string& observedName,
                                    const std::string& generatedName, const ValidationResults* validation,
-                                   const TemperatureComparison* temperatures) {
-  const int rows = kMonthlyRows + (validation != nullptr ? 1 : 0) + (temperatures != nullptr ? 1 : 0);
+                                   const TemperatureComparison* temperatures, const RainfallComparison* rainfall) {
+  const int rows = kMonthlyRows + (validation != nullptr ? 1 : 0) + (temperatures != nullptr ? 1 : 0) +
+                   (rainfall != nullptr ? 1 : 0);
   const double width = 2.0 * kMargin + kColumns * kPanelWidth;
   const double height = kTitleHeight + kMargin + rows * kPanelHeight;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
@@ -120,9 +122,11 @@ std::string formatComparisonFigure(const std::vector<ComparedQuantity>& quantiti
   if (validation != nullptr)
     drawValidationPanels(svg, *validation, {}, kMargin, kTitleHeight + kMonthlyRows * kPanelHeight, kPanelWidth,
                          kPanelHeight);
+  int row = kMonthlyRows + (validation != nullptr ? 1 : 0);
   if (temperatures != nullptr)
-    drawTemperaturePanels(svg, *temperatures, kMargin, kTitleHeight + (rows - 1) * kPanelHeight, kPanelWidth,
-                          kPanelHeight);
+    drawTemperaturePanels(svg, *temperatures, kMargin, kTitleHeight + row++ * kPanelHeight, kPanelWidth, kPanelHeight);
+  if (rainfall != nullptr)
+    drawRainfallPanels(svg, *rainfall, kMargin, kTitleHeight + row * kPanelHeight, kPanelWidth, kPanelHeight);
   svg += "</svg>\n";
   return svg;
 }

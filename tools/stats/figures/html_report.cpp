@@ -7,9 +7,10 @@
 
 #include "textio/stop.h"
 #include "tools/stats/figures/block_bands.h"
-#include "tools/stats/series/export.h"
+#include "tools/stats/figures/rainfall_figure.h"
 #include "tools/stats/figures/svg_plot.h"
 #include "tools/stats/figures/validation_figure.h"
+#include "tools/stats/series/export.h"
 
 namespace kova::stats {
 
@@ -268,6 +269,14 @@ std::string validationNote(size_t blocks) {
          "(cut at the frame where it runs beyond), and each block's wet-day quantiles at the observed quantiles.";
 }
 
+std::string rainfallNote(const RainfallComparison& c) {
+  return "Rainfall: each row's generated value (ring) and the 5% to 95% of its " + std::to_string(c.blocks) +
+         " blocks of " + std::to_string(c.observedYears) +
+         " years (bar), in percent of the observed value (100, dashed). Return levels: the observed peaks over "
+         "threshold (solid, its 90% profile-likelihood interval shaded grey: the target's for 20 years) and the "
+         "generated (dashed, the blocks' levels shaded).";
+}
+
 std::string stationSection(const ObservedSeries& generated) {
   try {
     ExportStation s = scanExportStation(generated.source);  // the position only
@@ -412,6 +421,12 @@ std::string formatHtmlReport(const HtmlReportInput& in) {
   for (ValidationPanel p : kValidationPanels)
     page += "<figure class=\"figure\">" + validationFigure(p, in.validation, blockChecks) + "</figure>\n";
   page += "</div>\n<p class=\"note\">" + html(validationNote(blockChecks.size())) + "</p>\n";
+  if (in.rainfall != nullptr) {
+    std::string svg = svgOpen(4.0 * kPanelWidth, kPanelHeight);
+    drawRainfallPanels(svg, *in.rainfall, 0.0, 0.0, kPanelWidth, kPanelHeight);
+    page += "<div class=\"figures\">\n<figure class=\"figure\">" + svg + "</svg>\n</figure>\n</div>\n<p class=\"note\">" +
+            html(rainfallNote(*in.rainfall)) + "</p>\n";
+  }
 
   page += "<h2 id=\"monthly\">Monthly statistics</h2>\n";
   for (size_t q = 0; q < in.quantities.size(); ++q)

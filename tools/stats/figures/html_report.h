@@ -5,6 +5,7 @@
 
 #include "tools/stats/analysis/comparison.h"
 #include "tools/stats/analysis/monthly_summary.h"
+#include "tools/stats/analysis/rainfall_statistics.h"
 #include "tools/stats/analysis/validation.h"
 #include "tools/stats/series/observed_series.h"
 
@@ -20,6 +21,7 @@ struct HtmlReportInput {
   std::string observedName, generatedName;  // with their days and periods
   std::string textReport;                   // the whole text report, how the series were read first
   std::vector<std::string> commands;        // the command lines that made it
+  const RainfallComparison* rainfall = nullptr;  // its panels, when given
 };
 
 // One HTML page that needs nothing else (figures inline as SVG, no script,

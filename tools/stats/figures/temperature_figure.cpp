@@ -5,17 +5,12 @@
 #include <vector>
 
 #include "tools/stats/analysis/comparison.h"
+#include "tools/stats/figures/category_plot.h"
 #include "tools/stats/figures/svg_plot.h"
 
 namespace kova::stats {
 
 namespace {
-
-// A row of a panel: its label, then a marker for each side that has a value.
-struct Category {
-  std::string label;
-  std::optional<double> observed, generated;
-};
 
 // The rows' short labels, keyed by the comparison's quantities. A row the
 // comparison has but this table lacks is not drawn; the figure's test
@@ -51,39 +46,6 @@ std::vector<Category> seasonalCategories(const TemperatureComparison& c, const S
     for (const VariabilityRow& r : c.rows)
       if (r.quantity == l.quantity) rows.push_back({std::string(l.label) + " " + r.period, r.observed, r.generated});
   return rows;
-}
-
-// Categories top to bottom, the value along x; a grid line and a label per row.
-Panel categoryPanel(const std::vector<Category>& rows, std::string title, std::string subtitle, std::string caption,
-                    double left, double top, double width, double height) {
-  const double n = static_cast<double>(rows.size());
-  Panel panel{left, top, width, height, std::move(title), std::move(subtitle), std::move(caption),
-              0.0, 0.0, -0.7, n - 0.3, {}, {}};
-  for (size_t i = 0; i < rows.size(); ++i) panel.yTicks.emplace_back(n - 1.0 - static_cast<double>(i), rows[i].label);
-  return panel;
-}
-
-PlotSeries categoryMarkers(const std::vector<Category>& rows, bool observed) {
-  PlotSeries s;
-  s.colour = observed ? kObservedColour : kGeneratedColour;
-  s.filled = observed;
-  s.line = false;
-  s.markerRadius = observed ? 2.5 : 4.0;  // the ring stays visible around a coinciding dot
-  const double n = static_cast<double>(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::optional<double>& v = observed ? rows[i].observed : rows[i].generated;
-    if (v) s.points.emplace_back(*v, n - 1.0 - static_cast<double>(i));
-  }
-  return s;
-}
-
-PlotSeries verticalLine(double x, const Panel& p) {
-  PlotSeries s;
-  s.colour = "#999999";
-  s.dashed = true;
-  s.markers = false;
-  s.points = {{x, p.yLow}, {x, p.yHigh}};
-  return s;
 }
 
 // Observed and generated values of each row on an axis that takes them all
