@@ -19,10 +19,12 @@ CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
 
 pytestmark = pytest.mark.skipif(CHROMIUM is None, reason="chromium not found (Debian package chromium)")
 
-# Eleven monthly panels and the four validation panels (wet and dry spells,
-# annual maxima, wet-day quantiles), each with its band.
-FIGURES = 15
+# Eleven monthly panels, the four validation panels (wet and dry spells,
+# annual maxima, wet-day quantiles) and the rainfall row (one figure of four
+# panels, the first "Wet-day amounts"), each with its band.
+FIGURES = 16
 VALIDATION_TITLES = ["Wet spells", "Dry spells", "Annual maxima", "Wet-day amounts"]
+RAINFALL_TITLE = "Wet-day amounts"
 
 # Writes each figure's drawn size, its number of shapes, its title and the
 # drawn size of its largest band into the page, for --dump-dom to show.
@@ -127,7 +129,8 @@ def test_page_loads_without_console_messages_and_draws_every_figure(report, tmp_
     assert console_lines(result.stderr) == []
     boxes = json.loads(re.search(r'<pre id="probe">(.*?)</pre>', result.stdout).group(1))
     assert len(boxes) == FIGURES
-    assert [title for _, _, _, title, _ in boxes[-4:]] == VALIDATION_TITLES
+    assert [title for _, _, _, title, _ in boxes[-5:-1]] == VALIDATION_TITLES
+    assert boxes[-1][3] == RAINFALL_TITLE
     for width, height, shapes, title, band in boxes:
         assert width > 100 and height > 100
         assert shapes > 0
