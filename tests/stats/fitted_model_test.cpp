@@ -11,6 +11,7 @@
 #include "stats/tool_run.h"
 #include "support/run_directory.h"
 #include "tools/stats/analysis/low_frequency_fit.h"
+#include "tools/stats/analysis/sampling_errors.h"
 #include "tools/stats/simulation/station_simulation.h"
 
 namespace kova::stats {
@@ -186,10 +187,10 @@ std::vector<std::string> csvOf(const ObservedSeries& s) {
   return lines;
 }
 
-ToolRun initFitted(const RunDirectory& dir, const std::string& years) {
+ToolRun initFitted(const RunDirectory& dir, const std::string& years, const std::string& calibrationYears = "300") {
   return runTool({"init", (dir.path() / "station").string(), "--observed", (dir.path() / "obs.csv").string(),
                   "--name", "SYNTHETIC", "--latitude", "45", "--longitude", "10", "--elevation", "100", "--years",
-                  years, "--model", "fitted", "--calibration-years", "300"});
+                  years, "--model", "fitted", "--calibration-years", calibrationYears});
 }
 
 // Below 10 complete years the low-frequency part is off, with a warning.
@@ -211,6 +212,10 @@ TEST(FittedModel, ShortRecordsFitNoLowFrequencyAndSaySo) {
 // On a 30-year record with year-to-year variability the daily model does
 // not make, the fitted station's generated weather has the record's SDs of
 // annual and monthly means (within 15%), on a realization the fit never used.
+// The run is 1000 years: a 300-year run's annual SD carries a noise of its
+// own of 1 / sqrt(600), 4%, a third of the tolerance (realizations 3 to 9
+// of 300 years gave 0.84 to 0.96 of the record's annual precipitation SD
+// for one fit).
 TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   RunDirectory dir("fitted-long");
   Truth t;
@@ -225,7 +230,7 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   const StationModel model = readStationModel(file);
   ASSERT_TRUE(model.lowFrequency);
   const ObservedSeries generated = simulateStation(
-      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 300,
+      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 1000,
       Realization{3, StreamFamily::kPcg32});
   const YearToYearVariability o = measureYearToYear(observed), g = measureYearToYear(generated);
   const char* names[3] = {"Tmax", "Tmin", "precipitation"};
@@ -238,6 +243,55 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   }
 }
 
+// A 4-year record of a station whose months are all alike: the monthly
+// statistics scatter by their sampling noise alone, which the shrinkage
+// takes to the annual cycle. The calibrated station's generated weather
+// keeps each month's wet days, PW/W and temperature moments within one
+// observed standard error of the record's, on a realization the
+// calibration never used, up to the noise of the runs themselves: four
+// years give an error with 3 degrees of freedom, which is now and then a
+// third of the true one, and then below what 300 calibration years and a
+// 1000-year run can resolve. That noise, three SDs of the two runs, comes
+// from the generated series' own errors.
+TEST(FittedModel, ShortRecordsCalibratedMonthsStayWithinTheirErrors) {
+  RunDirectory dir("fitted-within-errors");
+  const ObservedSeries observed = synthetic(Truth{}, 4, 11);
+  dir.write("obs.csv", csvOf(observed));
+  const ToolRun r = initFitted(dir, "10");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path at = dir.path() / "station";
+  constexpr double kRunYears = 1000, kCalibrationYears = 300;
+  const ObservedSeries generated = simulateStation(
+      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()},
+      static_cast<int>(kRunYears), Realization{3, StreamFamily::kPcg32});
+  const MonthlySummary o = summarizeMonthly(observed), g = summarizeMonthly(generated);
+  const StatisticErrors e = observedErrors(observed), ge = observedErrors(generated);
+  const double runsNoise = 3.0 * std::sqrt(1.0 + kRunYears / kCalibrationYears);  // in the run's errors
+  struct Field {
+    const char* what;
+    MonthlyField MonthlySummary::*field;
+    std::array<double, 12> StatisticErrors::*error;
+  } fields[] = {{"wet days", &MonthlySummary::DAYP, &StatisticErrors::wetDays},
+                {"PW/W", &MonthlySummary::PWW, &StatisticErrors::pww},
+                {"TMX", &MonthlySummary::TMX, &StatisticErrors::tmx},
+                {"TMN", &MonthlySummary::TMN, &StatisticErrors::tmn},
+                {"SDMX", &MonthlySummary::SDMX, &StatisticErrors::sdmx},
+                {"SDMN", &MonthlySummary::SDMN, &StatisticErrors::sdmn}};
+  int beyondHalf = 0;  // months the generated weather leaves more than half an error away
+  for (const Field& f : fields)
+    for (int m = 1; m <= 12; ++m) {
+      const size_t k = static_cast<size_t>(m - 1);
+      ASSERT_TRUE((o.*f.field)[m] && (g.*f.field)[m]) << f.what << " month " << m;
+      const double miss = std::fabs(static_cast<double>(*(g.*f.field)[m]) - static_cast<double>(*(o.*f.field)[m]));
+      const double error = (e.*f.error)[k];
+      EXPECT_LE(miss, error + runsNoise * (ge.*f.error)[k])
+          << f.what << " month " << m << ": error " << error << ", the run's " << (ge.*f.error)[k];
+      beyondHalf += miss > 0.5 * error ? 1 : 0;
+    }
+  // Without the shrinkage the calibration would give every month back:
+  // some must be left toward the cycle.
+  EXPECT_GT(beyondHalf, 6);
+}
 
 // Split sample: 32 years of kova's own weather at a known station (the
 // uncalibrated Seattle example), on realizations nothing else here uses.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -57,6 +59,69 @@ TEST(ShrunkTowardHarmonics, KeepsWhatTheErrorsCannotExplain) {
   }
   EXPECT_LT(keptMiss, 0.01);
   EXPECT_LT(shrunkMiss, 0.5 * rawMiss) << shrunkMiss << " against " << rawMiss;
+}
+
+struct TranslationCase {
+  const char* what;
+  double estimate, observed, error, limit, expected;
+};
+
+// A shrunk estimate moves at most `limit` errors from its observation, in
+// either direction; within that it is left as it is.
+TEST(LimitedTranslation, MovesAtMostTheLimitInErrors) {
+  const TranslationCase cases[] = {
+      {"above the bound", 19.0, 16.5, 2.0, 0.75, 18.0},
+      {"below the bound", 7.0, 9.25, 2.0, 1.0, 7.25},
+      {"within the bound", 17.0, 16.5, 2.0, 0.75, 17.0},
+      {"on the bound", 18.0, 16.5, 2.0, 0.75, 18.0},
+      {"no error: the observation", 12.0, 10.0, 0.0, 0.75, 10.0},
+      {"no error, no move", 10.0, 10.0, 0.0, 0.75, 10.0},
+      {"a negative error counts by its size", 5.0, 0.0, -2.0, 1.0, 2.0},
+  };
+  for (const TranslationCase& c : cases)
+    EXPECT_DOUBLE_EQ(limitedTranslation(c.estimate, c.observed, c.error, c.limit), c.expected) << c.what;
+}
+
+// A month far from the cycle through its neighbours (June's wet fraction
+// 0.8 against 0.5): the empirical Bayes estimate takes it most of the way
+// to the cycle, the target keeps it within the limit; a month of no error
+// keeps its value.
+TEST(ShrunkTargets, StayWithinTheLimitOfTheirObservations) {
+  constexpr double kLimit = kTranslationLimit;
+  constexpr std::array<double, 12> kDays = {31, 28.25, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  MonthlySummary observed;
+  StatisticErrors e;
+  std::array<double, 12> fraction{}, fractionError{};
+  for (int m = 1; m <= 12; ++m) {
+    const size_t k = static_cast<size_t>(m - 1);
+    fraction[k] = m == 6 ? 0.8 : 0.5, fractionError[k] = 0.1;
+    observed.DAYP[m] = static_cast<float>(fraction[k] * kDays[k]);
+    observed.PWW[m] = 0.6f;
+    observed.TMX[m] = m == 1 ? 14.0f : 10.0f;
+    e.wetDays[k] = 0.1 * kDays[k], e.pww[k] = 0.05, e.tmx[k] = m == 1 ? 0.0 : 1.0;
+  }
+  const double june = static_cast<double>(*observed.DAYP[6]);
+  ASSERT_LT(shrunkTowardHarmonics(fraction, fractionError, 2)[5] * 30.0, june - kLimit * e.wetDays[5] - 1.0)
+      << "the case needs a June shrunk past the limit";
+  const MonthlySummary t = shrunkTargets(observed, e, 2);
+  EXPECT_NEAR(static_cast<double>(*t.DAYP[6]), june - kLimit * e.wetDays[5], 1e-4);
+  for (int m = 1; m <= 12; ++m) {
+    const size_t k = static_cast<size_t>(m - 1);
+    EXPECT_LE(std::fabs(static_cast<double>(*t.DAYP[m] - *observed.DAYP[m])), kLimit * e.wetDays[k] + 1e-4) << m;
+    EXPECT_LE(std::fabs(static_cast<double>(*t.TMX[m] - *observed.TMX[m])), kLimit * e.tmx[k] + 1e-5) << m;
+  }
+  EXPECT_EQ(*t.TMX[1], 14.0f);
+  // The calibration may leave what the move leaves of the limit: nothing
+  // for June, the whole limit for a month that did not move.
+  const StatisticErrors allowed = calibrationAllowance(observed, t, e);
+  EXPECT_NEAR(allowed.wetDays[5], 0.0, 1e-4);
+  for (int m = 1; m <= 12; ++m) {
+    const size_t k = static_cast<size_t>(m - 1);
+    const double moved = std::fabs(static_cast<double>(*t.DAYP[m] - *observed.DAYP[m]));
+    EXPECT_NEAR(allowed.wetDays[k], std::max(0.0, kLimit * e.wetDays[k] - moved), 1e-9) << m;
+  }
+  EXPECT_DOUBLE_EQ(allowed.tmx[0], 0.0);
+  EXPECT_DOUBLE_EQ(allowed.precipitation[0], 0.0);  // no error given, none allowed
 }
 
 // The errors come from the years: a month that is the same every year has

@@ -56,6 +56,41 @@ TEST(TemperatureStatistics, BlockPercentileOfTheObservedAmongGeneratedBlocks) {
     }
 }
 
+// Frost days of years 10 and 0: the mean 5 over two years has a standard
+// error of 5 (sd sqrt(50) over sqrt 2), which the report prints and holds
+// the generated count to where it is wider than 10%.
+TEST(TemperatureStatistics, CountsCarryTheirStandardErrorAndTarget) {
+  const TemperatureComparison c = compareTemperatures(twoYears(), twoYears());
+  int seen = 0;
+  for (const VariabilityRow& r : c.rows)
+    if (r.quantity.rfind("frost days", 0) == 0) {
+      ++seen;
+      ASSERT_TRUE(r.standardError);
+      EXPECT_NEAR(*r.standardError, 5.0, 1e-9);
+      EXPECT_EQ(targetVerdict(r), "met (10%)");
+    }
+  EXPECT_EQ(seen, 1);
+  EXPECT_NE(formatTemperatureReport(c).find("5.00  met (10%)"), std::string::npos) << formatTemperatureReport(c);
+
+  struct Case {
+    const char* what;
+    std::optional<double> generated, standardError, tolerance;
+    const char* verdict;
+  } cases[] = {
+      {"within 10%", 19.5, 3.0, 0.10, "met (10%)"},
+      {"beyond 10%, within the se", 22.5, 3.0, 0.10, "met within se"},
+      {"beyond both", 24.0, 3.0, 0.10, "not met"},
+      {"beyond 10%, no se", 22.5, std::nullopt, 0.10, "not met"},
+      {"no target", 24.0, 3.0, std::nullopt, ""},
+      {"no generated value", std::nullopt, 3.0, 0.10, ""},
+  };
+  for (const Case& k : cases) {
+    VariabilityRow r{"frost days (Tmin < 0 C) a year", "YR", 20.0, k.generated, std::nullopt, 0, k.standardError,
+                     k.tolerance};
+    EXPECT_EQ(targetVerdict(r), k.verdict) << k.what;
+  }
+}
+
 TEST(HarmonicSmooth, KeepsTwoHarmonicsAndDropsTheRest) {
   std::array<double, 12> pure{}, noisy{};
   for (int m = 0; m < 12; ++m) {
@@ -104,10 +139,10 @@ TEST(TemperatureFigure, LabelsEveryRowOfItsThreePanels) {
 TEST(TemperatureFigure, DrawsAMarkerPerValueAndThePercentileBand) {
   TemperatureComparison c;
   c.observedYears = 4;
-  c.rows.push_back({"Tmax wet minus dry, C", "DJF", -1.0, -3.0, std::nullopt, 0});
-  c.rows.push_back({"Tmin wet minus dry, C", "DJF", 2.0, std::nullopt, std::nullopt, 0});
-  c.rows.push_back({"SD of annual mean Tmax, C", "YR", 0.9, 0.5, 100.0, 75});
-  c.rows.push_back({"SD of yearly frost days", "YR", 5.0, 4.0, 0.0, 75});
+  c.rows.push_back({"Tmax wet minus dry, C", "DJF", -1.0, -3.0, std::nullopt, 0, {}, {}});
+  c.rows.push_back({"Tmin wet minus dry, C", "DJF", 2.0, std::nullopt, std::nullopt, 0, {}, {}});
+  c.rows.push_back({"SD of annual mean Tmax, C", "YR", 0.9, 0.5, 100.0, 75, {}, {}});
+  c.rows.push_back({"SD of yearly frost days", "YR", 5.0, 4.0, 0.0, 75, {}, {}});
   std::string svg;
   drawTemperaturePanels(svg, c, 0.0, 0.0, 300.0, 250.0);
   const std::string observed = "stroke=\"" + std::string(kObservedColour) + "\" stroke-width=\"1.5\" fill=\"" +

@@ -142,6 +142,11 @@ std::array<double, 12> shrunkTowardHarmonics(const std::array<double, 12>& x, co
   return out;
 }
 
+double limitedTranslation(double estimate, double observed, double error, double limit) {
+  const double reach = limit * std::fabs(error);
+  return std::clamp(estimate, observed - reach, observed + reach);
+}
+
 MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErrors& e, int harmonics) {
   MonthlySummary out = observed;
   // A field of a month's length (wet days, totals) is shrunk per day, so
@@ -156,9 +161,15 @@ MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErro
       x[k] = static_cast<double>(*field[m]) / scale, se[k] = errors[k] / scale;
     }
     const std::array<double, 12> y = shrunkTowardHarmonics(x, se, harmonics);
+    // The empirical Bayes estimate is best for the twelve months together,
+    // not for each: a month far from the cycle through its neighbours (a
+    // real wet June, or four dry Januaries) is taken almost all the way to
+    // it, further than its error allows. Limited, it keeps as much of its
+    // departure as lies beyond kTranslationLimit errors.
     for (int m = 1; m <= 12; ++m) {
       const size_t k = static_cast<size_t>(m - 1);
-      field[m] = static_cast<float>(y[k] * (perDay ? kLength[k] : 1.0));
+      const double limited = limitedTranslation(y[k], x[k], se[k], kTranslationLimit);
+      field[m] = static_cast<float>(limited * (perDay ? kLength[k] : 1.0));
     }
   };
   shrink(out.DAYP, e.wetDays, true);
@@ -176,6 +187,28 @@ MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErro
     out.PWW[m] = std::clamp(*out.PWW[m], 0.0f, 0.999f);
     out.PWD[m] = std::clamp(f * (1.0f - *out.PWW[m]) / (1.0f - f), 0.0f, 0.999f);
   }
+  return out;
+}
+
+StatisticErrors calibrationAllowance(const MonthlySummary& observed, const MonthlySummary& targets,
+                                     const StatisticErrors& errors) {
+  StatisticErrors out = errors;
+  auto allow = [&](MonthlyField MonthlySummary::*field, std::array<double, 12> StatisticErrors::*error) {
+    for (int m = 1; m <= 12; ++m) {
+      const size_t k = static_cast<size_t>(m - 1);
+      double moved = 0.0;
+      if ((observed.*field)[m] && (targets.*field)[m])
+        moved = std::fabs(static_cast<double>(*(targets.*field)[m]) - static_cast<double>(*(observed.*field)[m]));
+      (out.*error)[k] = std::max(0.0, kTranslationLimit * (errors.*error)[k] - moved);
+    }
+  };
+  allow(&MonthlySummary::DAYP, &StatisticErrors::wetDays);
+  allow(&MonthlySummary::PRCP, &StatisticErrors::precipitation);
+  allow(&MonthlySummary::PWW, &StatisticErrors::pww);
+  allow(&MonthlySummary::TMX, &StatisticErrors::tmx);
+  allow(&MonthlySummary::TMN, &StatisticErrors::tmn);
+  allow(&MonthlySummary::SDMX, &StatisticErrors::sdmx);
+  allow(&MonthlySummary::SDMN, &StatisticErrors::sdmn);
   return out;
 }
 

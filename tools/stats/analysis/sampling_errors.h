@@ -48,10 +48,34 @@ std::string formatObservedErrors(const MonthlySummary& observed, const Statistic
 std::array<double, 12> shrunkTowardHarmonics(const std::array<double, 12>& values,
                                               const std::array<double, 12>& errors, int harmonics);
 
+// How many of its standard errors a shrunk estimate may move from its
+// observation (the limited translation of Efron and Morris 1972). The
+// generated statistic is to stay within one observed standard error of the
+// observation; the target takes 0.75 of it and leaves the rest to what the
+// calibration cannot aim away: its own simulation's noise and that of the
+// run it is used for (about 0.26 SE, two SDs, for a 4-year record, 1000
+// calibration years and a 300-year run).
+inline constexpr double kTranslationLimit = 0.75;
+
+// `estimate` moved back to within `limit` standard errors of `observed`
+// (`observed` itself when the error is 0).
+double limitedTranslation(double estimate, double observed, double error, double limit);
+
 // The calibration's targets under the fitted model: the observed wet-day
 // fractions, PW/W and temperature moments (not the totals), each
-// field's twelve months shrunk as above (PW/D follows from the wet days and
-// PW/W). Months or fields the observations leave blank stay as they are.
+// field's twelve months shrunk as above and then limited to
+// kTranslationLimit standard errors from the observation (PW/D follows from
+// the wet days and PW/W). Months or fields the observations leave blank
+// stay as they are.
 MonthlySummary shrunkTargets(const MonthlySummary& observed, const StatisticErrors& errors, int harmonics);
+
+// What the calibration may still leave of each target's residual and keep
+// the generated statistic within kTranslationLimit observed standard errors
+// of the observation: that many errors less the target's own distance from
+// it, never below 0. The calibration's convergence test takes these in
+// place of the observed errors, so that a residual it meets by the error
+// does not add to the shrinkage's move.
+StatisticErrors calibrationAllowance(const MonthlySummary& observed, const MonthlySummary& targets,
+                                     const StatisticErrors& errors);
 
 }  // namespace kova::stats

@@ -163,7 +163,7 @@ using YearStatistic = std::function<std::optional<double>(size_t first, size_t c
 VariabilityRow blockRow(std::string quantity, std::string period, size_t observedYears, size_t generatedYears,
                         const YearStatistic& observed, const YearStatistic& generated) {
   VariabilityRow row{std::move(quantity), std::move(period), observed(0, observedYears),
-                     generated(0, generatedYears), std::nullopt, 0};
+                     generated(0, generatedYears), std::nullopt, 0, {}, {}};
   if (!row.observed || observedYears < 2) return row;
   int below = 0, blocks = 0;
   for (size_t first = 0; first + observedYears <= generatedYears; first += observedYears) {
@@ -229,17 +229,17 @@ TemperatureComparison compareTemperatures(const ObservedSeries& observedSeries, 
   for (int p = 0; p < kPeriods; ++p) {
     const std::string period = periodName(p);
     c.rows.push_back({"Tmax wet minus dry, C", period, difference(o.tmaxWet[p], o.tmaxDry[p]),
-                      difference(g.tmaxWet[p], g.tmaxDry[p]), std::nullopt, 0});
+                      difference(g.tmaxWet[p], g.tmaxDry[p]), std::nullopt, 0, {}, {}});
     c.rows.push_back({"Tmin wet minus dry, C", period, difference(o.tminWet[p], o.tminDry[p]),
-                      difference(g.tminWet[p], g.tminDry[p]), std::nullopt, 0});
-    c.rows.push_back({"Tmax on wet days, C", period, o.tmaxWet[p], g.tmaxWet[p], std::nullopt, 0});
-    c.rows.push_back({"Tmax on dry days, C", period, o.tmaxDry[p], g.tmaxDry[p], std::nullopt, 0});
-    c.rows.push_back({"Tmin on wet days, C", period, o.tminWet[p], g.tminWet[p], std::nullopt, 0});
-    c.rows.push_back({"Tmin on dry days, C", period, o.tminDry[p], g.tminDry[p], std::nullopt, 0});
-    c.rows.push_back({"lag-1 autocorrelation of Tmax", period, o.tmaxLag1[p], g.tmaxLag1[p], std::nullopt, 0});
-    c.rows.push_back({"lag-1 autocorrelation of Tmin", period, o.tminLag1[p], g.tminLag1[p], std::nullopt, 0});
+                      difference(g.tminWet[p], g.tminDry[p]), std::nullopt, 0, {}, {}});
+    c.rows.push_back({"Tmax on wet days, C", period, o.tmaxWet[p], g.tmaxWet[p], std::nullopt, 0, {}, {}});
+    c.rows.push_back({"Tmax on dry days, C", period, o.tmaxDry[p], g.tmaxDry[p], std::nullopt, 0, {}, {}});
+    c.rows.push_back({"Tmin on wet days, C", period, o.tminWet[p], g.tminWet[p], std::nullopt, 0, {}, {}});
+    c.rows.push_back({"Tmin on dry days, C", period, o.tminDry[p], g.tminDry[p], std::nullopt, 0, {}, {}});
+    c.rows.push_back({"lag-1 autocorrelation of Tmax", period, o.tmaxLag1[p], g.tmaxLag1[p], std::nullopt, 0, {}, {}});
+    c.rows.push_back({"lag-1 autocorrelation of Tmin", period, o.tminLag1[p], g.tminLag1[p], std::nullopt, 0, {}, {}});
     c.rows.push_back({"Tmax-Tmin correlation", period, o.tmaxTminCorrelation[p], g.tmaxTminCorrelation[p],
-                      std::nullopt, 0});
+                      std::nullopt, 0, {}, {}});
   }
   const size_t oy = o.annualTmax.size(), gy = g.annualTmax.size();
   c.rows.push_back(blockRow("SD of annual mean Tmax, C", "YR", oy, gy, sdOf(o.annualTmax), sdOf(g.annualTmax)));
@@ -252,11 +252,22 @@ TemperatureComparison compareTemperatures(const ObservedSeries& observedSeries, 
                             monthlySdOf(g.monthlyTmin)));
   c.rows.push_back(blockRow("SD of monthly precipitation, mm (mean of months)", "YR", oy, gy,
                             monthlySdOf(o.monthlyPrecipitation), monthlySdOf(g.monthlyPrecipitation)));
-  c.rows.push_back(blockRow("frost days (Tmin < 0 C) a year", "YR", oy, gy, meanOfYears(o.frostDays),
-                            meanOfYears(g.frostDays)));
+  // The counts are held to 10% of the observed, or to the standard error of
+  // the observed mean over the years where that is wider: a few years of
+  // frost days say no more than that.
+  auto counted = [&](VariabilityRow row, const std::vector<double>& years) {
+    const std::optional<double> sd = sdOf(years)(0, years.size());
+    if (sd) row.standardError = *sd / std::sqrt(static_cast<double>(years.size()));
+    row.tolerance = 0.10;
+    return row;
+  };
+  c.rows.push_back(counted(blockRow("frost days (Tmin < 0 C) a year", "YR", oy, gy, meanOfYears(o.frostDays),
+                                    meanOfYears(g.frostDays)),
+                           o.frostDays));
   c.rows.push_back(blockRow("SD of yearly frost days", "YR", oy, gy, sdOf(o.frostDays), sdOf(g.frostDays)));
-  c.rows.push_back(blockRow("hot days (Tmax >= 30 C) a year", "YR", oy, gy, meanOfYears(o.hotDays),
-                            meanOfYears(g.hotDays)));
+  c.rows.push_back(counted(blockRow("hot days (Tmax >= 30 C) a year", "YR", oy, gy, meanOfYears(o.hotDays),
+                                    meanOfYears(g.hotDays)),
+                           o.hotDays));
   c.rows.push_back(blockRow("SD of yearly hot days", "YR", oy, gy, sdOf(o.hotDays), sdOf(g.hotDays)));
   c.rows.push_back(blockRow("heat spells (3+ days >= 30 C) a year", "YR", oy, gy, meanOfYears(o.heatSpells),
                             meanOfYears(g.heatSpells)));
@@ -279,6 +290,16 @@ TemperatureComparison compareTemperatures(const ObservedSeries& observedSeries, 
   return c;
 }
 
+std::string targetVerdict(const VariabilityRow& r) {
+  if (!r.tolerance || !r.observed || !r.generated) return "";
+  const double miss = std::fabs(*r.generated - *r.observed);
+  char text[32];
+  std::snprintf(text, sizeof text, "met (%.0f%%)", 100.0 * *r.tolerance);
+  if (miss <= *r.tolerance * std::fabs(*r.observed)) return text;
+  if (r.standardError && miss <= *r.standardError) return "met within se";
+  return "not met";
+}
+
 std::string formatTemperatureReport(const TemperatureComparison& c) {
   std::string t = "\nTEMPERATURES BY WET AND DRY DAY, PERSISTENCE, YEAR-TO-YEAR VARIABILITY\n";
   t += "(anomalies from each series' calendar-month means; complete years: observed " +
@@ -286,14 +307,17 @@ std::string formatTemperatureReport(const TemperatureComparison& c) {
        "; block %: share of generated blocks of " + std::to_string(c.observedYears) +
        " years whose value is below the observed; spell maxima are the blocks' mean)\n";
   char line[256];
-  std::snprintf(line, sizeof line, "%-50s %-4s %10s %10s %10s %8s\n", "quantity", "per", "observed", "generated",
-                "difference", "block %");
+  std::snprintf(line, sizeof line, "%-50s %-4s %10s %10s %10s %8s %7s  %s\n", "quantity", "per", "observed",
+                "generated", "difference", "block %", "se", "target");
   t += line;
   for (const VariabilityRow& r : c.rows) {
-    std::snprintf(line, sizeof line, "%-50s %-4s %10s %10s %10s %8s\n", r.quantity.c_str(), r.period.c_str(),
+    std::snprintf(line, sizeof line, "%-50s %-4s %10s %10s %10s %8s %7s  %s", r.quantity.c_str(), r.period.c_str(),
                   number(r.observed, 3).c_str(), number(r.generated, 3).c_str(),
-                  number(difference(r.generated, r.observed), 3).c_str(), number(r.blockPercentile, 1).c_str());
-    t += line;
+                  number(difference(r.generated, r.observed), 3).c_str(), number(r.blockPercentile, 1).c_str(),
+                  number(r.standardError, 2).c_str(), targetVerdict(r).c_str());
+    std::string text = line;
+    text.erase(text.find_last_not_of(' ') + 1);
+    t += text + "\n";
   }
   return t;
 }

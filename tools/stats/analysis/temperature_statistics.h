@@ -38,7 +38,15 @@ struct VariabilityRow {
   std::optional<double> observed, generated;
   std::optional<double> blockPercentile;  // % of generated blocks below the observed value
   int blocks = 0;
+  // A count with a target: the standard error of the observed mean over the
+  // years, and the relative tolerance the generated value is held to.
+  std::optional<double> standardError, tolerance;
 };
+
+// "met (10%)" within the row's tolerance, "met within se" outside it but
+// within the observed standard error, "not met", or "" for a row without
+// a target or a value.
+std::string targetVerdict(const VariabilityRow& row);
 
 struct TemperatureComparison {
   int observedYears = 0, generatedYears = 0;

@@ -354,6 +354,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // the observations themselves.
   const StatisticErrors errors = observedErrors(series);
   MonthlySummary targets = observed;
+  StatisticErrors allowance = errors;  // what the calibration's convergence test may leave
   if (o.fittedModel) {
     fitted = fitStationModel(series);
     const StationModelFit& fit = *fitted;
@@ -369,8 +370,12 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     out << "\n\nobserved monthly statistics and their standard errors (from the spread of the yearly values):\n"
         << formatObservedErrors(observed, errors)
         << "the calibration aims at each field's twelve months shrunk toward its mean and first " << kHarmonics
-        << " annual harmonics by these errors,\nand treats a residual within its observed standard error as met\n";
+        << " annual harmonics by these errors,\n"
+        << "each at most " << kTranslationLimit << " of its error from the observation (limited translation), "
+        << "and treats a residual within its observed standard error as met\n"
+        << "(within the part of " << kTranslationLimit << " errors its target's move leaves)\n";
     targets = shrunkTargets(observed, errors, kHarmonics);
+    allowance = calibrationAllowance(observed, targets, errors);
     rainfall = fitStationRainfall(series);
     occurrence = fitStationOccurrence(series);
     rainfallEntries = formatRainfallEntries(*rainfall) + formatOccurrenceEntries(*occurrence);
@@ -431,7 +436,7 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
     const auto start = std::chrono::steady_clock::now();
     CalibrationOptions calibration;
     if (fitted) {
-      calibration.observedErrors = &errors;
+      calibration.observedErrors = &allowance;
       calibration.companion = &*rainfallCalibration;
     }
     auto progress = [&](int iteration, const ResidualSummary& r) {
