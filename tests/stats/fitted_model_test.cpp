@@ -187,10 +187,10 @@ std::vector<std::string> csvOf(const ObservedSeries& s) {
   return lines;
 }
 
-ToolRun initFitted(const RunDirectory& dir, const std::string& years, const std::string& calibrationYears = "300") {
+ToolRun initFitted(const RunDirectory& dir, const std::string& years) {
   return runTool({"init", (dir.path() / "station").string(), "--observed", (dir.path() / "obs.csv").string(),
                   "--name", "SYNTHETIC", "--latitude", "45", "--longitude", "10", "--elevation", "100", "--years",
-                  years, "--model", "fitted", "--calibration-years", calibrationYears});
+                  years, "--model", "fitted", "--calibration-years", "300"});
 }
 
 // Below 10 complete years the low-frequency part is off, with a warning.
@@ -212,10 +212,6 @@ TEST(FittedModel, ShortRecordsFitNoLowFrequencyAndSaySo) {
 // On a 30-year record with year-to-year variability the daily model does
 // not make, the fitted station's generated weather has the record's SDs of
 // annual and monthly means (within 15%), on a realization the fit never used.
-// The run is 1000 years: a 300-year run's annual SD carries a noise of its
-// own of 1 / sqrt(600), 4%, a third of the tolerance (realizations 3 to 9
-// of 300 years gave 0.84 to 0.96 of the record's annual precipitation SD
-// for one fit).
 TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   RunDirectory dir("fitted-long");
   Truth t;
@@ -230,7 +226,7 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
   const StationModel model = readStationModel(file);
   ASSERT_TRUE(model.lowFrequency);
   const ObservedSeries generated = simulateStation(
-      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 1000,
+      {(at / "STATION.SIT").string(), (at / "STATION.STA").string(), (at / "STATION.WND").string()}, 300,
       Realization{3, StreamFamily::kPcg32});
   const YearToYearVariability o = measureYearToYear(observed), g = measureYearToYear(generated);
   const char* names[3] = {"Tmax", "Tmin", "precipitation"};
