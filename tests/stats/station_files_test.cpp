@@ -54,7 +54,7 @@ TEST(StatsStatisticsFile, KovaReadsBackEveryValueInTheWideLayout) {
   EXPECT_EQ(lines[0], "TEST STATION");
   EXPECT_NE(lines[1].find("2001-01-01 TO 2002-12-31, 730 DAYS USED"), std::string::npos) << lines[1];
   // January TMX is negative and still passes the wide-layout probe.
-  EXPECT_EQ(probeStatisticsLayout(lines[2]), StatisticsLayout::kWide);
+  EXPECT_EQ(statistics_file::probe(lines[2]), StatisticsLayout::kWide);
 
   InputFile file(path);
   StationParameters station;
