@@ -34,4 +34,11 @@ std::string layoutName(StatisticsLayout layout) {
          std::string(notation.substr(1, notation.size() - 2));
 }
 
+std::string layoutTitle(StatisticsLayout layout) {
+  std::string title = layoutName(layout);
+  for (char& c : title)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return title;
+}
+
 }  // namespace kova::statistics_file

@@ -41,6 +41,8 @@ const Layout& probeLayout();
 const Layout& lineLayout(StatisticsLayout layout);
 // What each layout is called in messages, such as "wide layout 12F10.0".
 std::string layoutName(StatisticsLayout layout);
+// The same in capitals, as header lines written by kova-stats show it.
+std::string layoutTitle(StatisticsLayout layout);
 
 inline constexpr int kHeaderLines = 2;
 
