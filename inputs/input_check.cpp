@@ -238,9 +238,9 @@ class Checker {
       error(name + ", line " + std::to_string(lines.size() + 1), std::string("end of file: no ") + what);
       return false;
     };
-    if (!need(4, "run parameter line")) return std::nullopt;
+    if (!need(site_file::kRunParametersLine, "run parameter line")) return std::nullopt;
     const std::vector<FieldRead> run = checkRecord(
-        name, site_file::kRunParametersLine, lines[3], site_file::runParameterLayout(),
+        name, site_file::kRunParametersLine, lines[site_file::kRunParametersLine - 1], site_file::runParameterLayout(),
         {"years", "beginYear", "beginMonth", "beginDay", "(not used)", "inputVariablesCode", "generatorCycles",
          "ignoreLeapYears"});
     if (std::any_of(run.begin(), run.end(), [](const FieldRead& r) { return !r.ok; })) return std::nullopt;
@@ -256,9 +256,9 @@ class Checker {
         warn(line4, "start day " + std::to_string(day) + " is outside month " + std::to_string(month) + " (" +
                         std::to_string(length) + " days): the run starts on a later date of the calendar");
     }
-    if (!need(5, "site coordinates line")) return std::nullopt;
+    if (!need(site_file::kCoordinatesLine, "site coordinates line")) return std::nullopt;
     const std::vector<FieldRead> coordinates =
-        checkRecord(name, site_file::kCoordinatesLine, lines[4], site_file::coordinatesLayout(),
+        checkRecord(name, site_file::kCoordinatesLine, lines[site_file::kCoordinatesLine - 1], site_file::coordinatesLayout(),
                     {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
     Site site;
     site.latitude = coordinates[0].real;
@@ -272,8 +272,8 @@ class Checker {
     if (!(site.longitude >= -180.0f && site.longitude <= 180.0f))
       warn(line5, "longitude " + realText(site.longitude) + " is outside -180 to 180");
     if (site.inputVariablesCode > 0) {
-      if (!need(6, "daily weather file name, although the input-variables code is above 0")) return site;
-      site.dailyWeatherFile = checkRecord(name, site_file::kDailyWeatherFileLine, lines[5], site_file::dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0].text;
+      if (!need(site_file::kDailyWeatherFileLine, "daily weather file name, although the input-variables code is above 0")) return site;
+      site.dailyWeatherFile = checkRecord(name, site_file::kDailyWeatherFileLine, lines[site_file::kDailyWeatherFileLine - 1], site_file::dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0].text;
     }
     return site;
   }
@@ -281,7 +281,7 @@ class Checker {
   void checkStatistics(const std::string& name) {
     if (!firstLook(name)) return;
     const std::vector<std::string> lines = linesOf(name);
-    if (lines.size() < 3) {
+    if (lines.size() < static_cast<size_t>(statistics_file::kFirstLine)) {
       error(name + ", line " + std::to_string(lines.size() + 1), "end of file: no monthly values");
       return;
     }

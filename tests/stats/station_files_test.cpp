@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "formats/wind_file.h"
 #include "inputs/monthly_statistics.h"
 #include "support/run_directory.h"
 #include "support/station_files.h"
@@ -105,7 +106,7 @@ TEST(StatsWindFile, EqualDirectionsWithoutDirectionData) {
   std::vector<std::string> lines = dir.lines("WIND.DAT");
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_NE(lines[1].find("NO DIRECTION DATA"), std::string::npos) << lines[1];
-  static const Layout kWindLine("(12F6.2,8X)");
+  const Layout& kWindLine = wind_file::lineLayout();
   float january = 0.0f, december = 0.0f, rest[10];
   ASSERT_TRUE(kWindLine
                   .readRecord(lines[2], std::vector<FieldTarget>{january, rest[0], rest[1], rest[2], rest[3], rest[4],
