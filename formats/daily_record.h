@@ -64,6 +64,8 @@ enum class TrailerField { kRunName = 9, kLatitude, kLongitude, kElevation };
 inline constexpr std::string_view kTrailerMarker = "LAT=";
 
 constexpr FieldColumns columnsOf(Field field) { return formats::fieldColumns(kNotation.view(), static_cast<int>(field)); }
+// The place of a weather field among the six (0 radiation .. 5 wind speed).
+constexpr int weatherIndex(Field field) { return static_cast<int>(field) - kDateFields; }
 // The weather field `k` (0 radiation .. 5 wind speed).
 constexpr FieldColumns weatherColumns(int k) { return columnsOf(static_cast<Field>(kDateFields + k)); }
 constexpr FieldColumns columnsOf(TrailerField field) {

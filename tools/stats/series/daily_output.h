@@ -13,7 +13,14 @@ namespace kova::stats {
 
 // The six weather columns of a kova .DLY record (formats/daily_record.h),
 // in file order.
-enum class DailyColumn { kRadiation, kTmax, kTmin, kPrecipitation, kHumidity, kWindSpeed };
+enum class DailyColumn {
+  kRadiation = daily_record::weatherIndex(daily_record::Field::kRadiation),
+  kTmax = daily_record::weatherIndex(daily_record::Field::kTmax),
+  kTmin = daily_record::weatherIndex(daily_record::Field::kTmin),
+  kPrecipitation = daily_record::weatherIndex(daily_record::Field::kPrecipitation),
+  kHumidity = daily_record::weatherIndex(daily_record::Field::kRelativeHumidity),
+  kWindSpeed = daily_record::weatherIndex(daily_record::Field::kWindSpeed)
+};
 inline constexpr int kDailyColumns = daily_record::kWeatherFields;
 
 // The station trailer that kova writes to the right of the record of day

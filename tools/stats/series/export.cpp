@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "formats/list_files.h"
 #include "formats/site_file.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
@@ -30,8 +31,8 @@ std::optional<RunEntry> runOfFile(const std::string& path) {
   const std::string directory = directoryOf(path);
   const std::string run = fs::path(path).stem().string();
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(directory) / "KOVARUN.DAT", ec) ||
-      !fs::is_regular_file(fs::path(directory) / "KOVAFILE.DAT", ec))
+  if (!fs::is_regular_file(fs::path(directory) / kRunControlFileName, ec) ||
+      !fs::is_regular_file(fs::path(directory) / kFileListFileName, ec))
     return std::nullopt;
   for (const RunEntry& r : readRunControl(directory))
     if (r.name == run) return r;

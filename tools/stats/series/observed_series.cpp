@@ -418,28 +418,32 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
       ++missingCount;
       return std::nullopt;
     };
+    auto field = [&v](Field f) { return v[static_cast<size_t>(daily_record::weatherIndex(f))]; };
+    const std::optional<float> radiation = field(Field::kRadiation), tmax = field(Field::kTmax),
+                               tmin = field(Field::kTmin), precipitation = field(Field::kPrecipitation),
+                               humidity = field(Field::kRelativeHumidity), wind = field(Field::kWindSpeed);
     ObservedDay day;
     day.date = {y, m, d};
-    day.radiation = positive(v[0], skip.radiation);
-    for (auto [source_value, target] : {std::pair{v[1], &day.tmax}, std::pair{v[2], &day.tmin}}) {
+    day.radiation = positive(radiation, skip.radiation);
+    for (auto [source_value, target] : {std::pair{tmax, &day.tmax}, std::pair{tmin, &day.tmin}}) {
       if (source_value && *source_value <= kTemperatureMissingAbove)
         *target = source_value;
       else
         ++skip.temperature;
     }
     // Below 0 the generator draws a wet day's amount: no amount is known.
-    if (v[3] && *v[3] >= 0.0f && *v[3] <= kPrecipitationMissingAbove)
-      day.precipitation = v[3];
+    if (precipitation && *precipitation >= 0.0f && *precipitation <= kPrecipitationMissingAbove)
+      day.precipitation = precipitation;
     else
       ++skip.precipitation;
     // Humidity field: a fraction in (0, 1], otherwise a dew point.
-    if (v[4] && *v[4] >= kPositiveMissingBelow && *v[4] <= 1.0f)
-      day.humidity = v[4];
-    else if (v[4] && (*v[4] < 0.0f || (*v[4] > 1.0f && *v[4] <= kPrecipitationMissingAbove)))
-      day.dewPoint = v[4];
+    if (humidity && *humidity >= kPositiveMissingBelow && *humidity <= 1.0f)
+      day.humidity = humidity;
+    else if (humidity && (*humidity < 0.0f || (*humidity > 1.0f && *humidity <= kPrecipitationMissingAbove)))
+      day.dewPoint = humidity;
     else
       ++skip.humidity;
-    day.windSpeed = positive(v[5], skip.windSpeed);
+    day.windSpeed = positive(wind, skip.windSpeed);
     builder.add(day, line);
     previous = day.date;
   }
