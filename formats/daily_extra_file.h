@@ -48,9 +48,10 @@ inline constexpr FieldColumns kDateColumns{formats::fieldColumns(kNotation.view(
 static_assert(kDateColumns.first == daily_record::kDateColumns.first &&
                   kDateColumns.width == daily_record::kDateColumns.width,
               "the extra file's records line up with the daily records by their dates");
+inline constexpr auto kColumns = formats::fieldColumnsTable<3 + kValueFields>(kNotation.view());
 // The date field `k` (0 year, 1 month, 2 day) and the value field `k`.
-constexpr FieldColumns dateColumns(int k) { return formats::fieldColumns(kNotation.view(), k); }
-constexpr FieldColumns valueColumns(int k) { return formats::fieldColumns(kNotation.view(), 3 + k); }
+constexpr FieldColumns dateColumns(int k) { return kColumns[static_cast<std::size_t>(k)]; }
+constexpr FieldColumns valueColumns(int k) { return kColumns[static_cast<std::size_t>(3 + k)]; }
 
 inline void write(OutputFile& file, const DailyExtraValues& d) {
   static constexpr CompiledLayout<kNotation> kRecord;

@@ -63,13 +63,17 @@ inline constexpr int kWeatherFields = 6;  // radiation to wind speed
 enum class TrailerField { kRunName = 9, kLatitude, kLongitude, kElevation };
 inline constexpr std::string_view kTrailerMarker = "LAT=";
 
-constexpr FieldColumns columnsOf(Field field) { return formats::fieldColumns(kNotation.view(), static_cast<int>(field)); }
+inline constexpr auto kColumns = formats::fieldColumnsTable<kDateFields + kWeatherFields>(kNotation.view());
+inline constexpr auto kTrailerColumns = formats::fieldColumnsTable<4>(kTrailerNotation, static_cast<int>(TrailerField::kRunName));
+inline constexpr FieldColumns kTrailerMarkerColumns = formats::literalColumns(kTrailerNotation, kTrailerMarker);
+
+constexpr FieldColumns columnsOf(Field field) { return kColumns[static_cast<std::size_t>(field)]; }
 // The place of a weather field among the six (0 radiation .. 5 wind speed).
 constexpr int weatherIndex(Field field) { return static_cast<int>(field) - kDateFields; }
 // The weather field `k` (0 radiation .. 5 wind speed).
 constexpr FieldColumns weatherColumns(int k) { return columnsOf(static_cast<Field>(kDateFields + k)); }
 constexpr FieldColumns columnsOf(TrailerField field) {
-  return formats::fieldColumns(kTrailerNotation, static_cast<int>(field));
+  return kTrailerColumns[static_cast<std::size_t>(field) - static_cast<std::size_t>(TrailerField::kRunName)];
 }
 // The columns of a whole record without its trailer.
 inline constexpr int kRecordLength = formats::recordLength(kNotation.view());
@@ -108,7 +112,7 @@ class RecordText {
   // Whether the line carries the station trailer after the record.
   bool hasTrailer() const {
     return static_cast<int>(line_.size()) > kRecordLength &&
-           formats::literalColumns(kTrailerNotation, kTrailerMarker).in(line_) == kTrailerMarker;
+           kTrailerMarkerColumns.in(line_) == kTrailerMarker;
   }
   std::string_view trailer(TrailerField f) const { return columnsOf(f).in(line_); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
@@ -88,6 +90,16 @@ constexpr FieldColumns fieldColumns(std::string_view notation, int index) {
   const FieldColumns found = detail::walked(notation, walk).found;
   if (found.width == 0) throw std::invalid_argument("no such field");
   return found;
+}
+
+// The columns of data items first .. first + N - 1, worked out once: kept as
+// an inline constexpr table, so a reader that asks for a field by a number
+// known only at run time looks it up instead of parsing the notation again.
+template <std::size_t N>
+constexpr std::array<FieldColumns, N> fieldColumnsTable(std::string_view notation, int first = 0) {
+  std::array<FieldColumns, N> table{};
+  for (std::size_t i = 0; i < N; ++i) table[i] = fieldColumns(notation, first + static_cast<int>(i));
+  return table;
 }
 
 // The columns of the literal `text` in the notation's first record.

@@ -42,10 +42,10 @@ inline constexpr int kRunFields = 8;
 enum class CoordinateField { kLatitude, kLongitude, kAlphaAdjustment, kElevation, kP5mxYears, kBTA, kEXPK, kWindPower };
 inline constexpr int kCoordinateFields = 8;
 
-constexpr FieldColumns columnsOf(RunField f) { return formats::fieldColumns(kRunParametersNotation, static_cast<int>(f)); }
-constexpr FieldColumns columnsOf(CoordinateField f) {
-  return formats::fieldColumns(kCoordinatesNotation, static_cast<int>(f));
-}
+inline constexpr auto kRunColumns = formats::fieldColumnsTable<kRunFields>(kRunParametersNotation);
+inline constexpr auto kCoordinateColumns = formats::fieldColumnsTable<kCoordinateFields>(kCoordinatesNotation);
+constexpr FieldColumns columnsOf(RunField f) { return kRunColumns[static_cast<size_t>(f)]; }
+constexpr FieldColumns columnsOf(CoordinateField f) { return kCoordinateColumns[static_cast<size_t>(f)]; }
 inline constexpr FieldColumns kDailyWeatherFileColumns = formats::fieldColumns(kDailyWeatherFileNotation, 0);
 
 const Layout& titleLayout();

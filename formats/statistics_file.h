@@ -25,8 +25,10 @@ namespace statistics_file {
 inline constexpr std::string_view kWideNotation = "(12F10.0)";
 inline constexpr std::string_view kNarrowNotation = "(12F6.0)";
 // The columns of month `m` (1..12) in a line of `layout`.
+inline constexpr auto kWideColumns = formats::fieldColumnsTable<12>(kWideNotation);
+inline constexpr auto kNarrowColumns = formats::fieldColumnsTable<12>(kNarrowNotation);
 constexpr FieldColumns monthColumns(StatisticsLayout layout, int m) {
-  return formats::fieldColumns(layout == StatisticsLayout::kWide ? kWideNotation : kNarrowNotation, m - 1);
+  return (layout == StatisticsLayout::kWide ? kWideColumns : kNarrowColumns)[static_cast<size_t>(m - 1)];
 }
 constexpr int fieldWidth(StatisticsLayout layout) { return monthColumns(layout, 1).width; }
 

@@ -21,7 +21,8 @@ inline constexpr int kLines = kHeaderLines + 1 + kDirectionLines;
 
 inline constexpr std::string_view kLineNotation = "(12F6.2,8X)";
 // The columns of month `m` (1..12).
-constexpr FieldColumns monthColumns(int m) { return formats::fieldColumns(kLineNotation, m - 1); }
+inline constexpr auto kMonthColumns = formats::fieldColumnsTable<12>(kLineNotation);
+constexpr FieldColumns monthColumns(int m) { return kMonthColumns[static_cast<size_t>(m - 1)]; }
 
 // The layout of the monthly means line and of each direction line.
 const Layout& lineLayout();
