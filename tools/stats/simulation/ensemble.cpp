@@ -117,10 +117,10 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
                                             " (give that run another name)");
   chosen = runs.erase(chosen);
   runs.insert(chosen, memberRuns.begin(), memberRuns.end());
-  writeFileAtomically((fs::path(directory) / "KOVARUN.DAT").string(), formatRunControl(runs));
+  writeFileAtomically((fs::path(directory) / kRunControlFileName).string(), formatRunControl(runs));
   out << "wrote " << members << " member runs " << memberRuns.front().name
       << (members > 1 ? " to " + memberRuns.back().name : std::string()) << " in place of run " << base.name
-      << " to " << directory << "/KOVARUN.DAT: realizations 1 to " << members << " of the " << streamFamilyName(family)
+      << " to " << directory << "/" << kRunControlFileName << ": realizations 1 to " << members << " of the " << streamFamilyName(family)
       << " streams, " << years << " years each, of site file " << *siteName << "\n";
 }
 
