@@ -42,9 +42,9 @@ namespace daily_extra_file {
 inline constexpr LayoutNotation kNotation{"(2X,3I4,4F9.2)"};
 inline constexpr int kRecordLength = formats::recordLength(kNotation.view());
 inline constexpr int kValueFields = 4;  // snowfall, snow water, snow melt, EI
-inline constexpr FieldColumns kDateColumns{formats::fieldColumns(kNotation.view(), 0).first,
-                                           formats::fieldColumns(kNotation.view(), 2).last() -
-                                               formats::fieldColumns(kNotation.view(), 0).first + 1};
+inline constexpr FieldColumns kDateColumns{
+    formats::fieldColumns(kNotation.view(), 0).first,
+    formats::fieldColumns(kNotation.view(), 2).last() - formats::fieldColumns(kNotation.view(), 0).first + 1};
 static_assert(kDateColumns.first == daily_record::kDateColumns.first &&
                   kDateColumns.width == daily_record::kDateColumns.width,
               "the extra file's records line up with the daily records by their dates");

@@ -7,8 +7,8 @@ namespace kova::daily_record {
 void writeWithTrailer(OutputFile& daily, const DailyRecordValues& d, const DailyTrailerValues& t) {
   static const Layout kWithTrailer(kTrailerNotation);
   kWithTrailer.write(daily, d.year, d.month, d.dayOfMonth, d.radiation, d.tmax, d.tmin, d.precipitation,
-                     d.relativeHumidity, d.windSpeed, t.runName, t.latitude, t.longitude, t.elevation, t.year,
-                     t.month, t.day);
+                     d.relativeHumidity, d.windSpeed, t.runName, t.latitude, t.longitude, t.elevation, t.year, t.month,
+                     t.day);
 }
 
 const Layout& firstMeasuredLayout() {

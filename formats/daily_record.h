@@ -64,7 +64,8 @@ enum class TrailerField { kRunName = 9, kLatitude, kLongitude, kElevation };
 inline constexpr std::string_view kTrailerMarker = "LAT=";
 
 inline constexpr auto kColumns = formats::fieldColumnsTable<kDateFields + kWeatherFields>(kNotation.view());
-inline constexpr auto kTrailerColumns = formats::fieldColumnsTable<4>(kTrailerNotation, static_cast<int>(TrailerField::kRunName));
+inline constexpr auto kTrailerColumns =
+    formats::fieldColumnsTable<4>(kTrailerNotation, static_cast<int>(TrailerField::kRunName));
 inline constexpr FieldColumns kTrailerMarkerColumns = formats::literalColumns(kTrailerNotation, kTrailerMarker);
 
 constexpr FieldColumns columnsOf(Field field) { return kColumns[static_cast<std::size_t>(field)]; }
@@ -88,8 +89,8 @@ inline constexpr FieldColumns kDateColumns{columnsOf(Field::kYear).first,
 // Writes one record, ended by CR LF; with the trailer when `trailer` is given.
 inline void write(OutputFile& daily, const DailyRecordValues& d) {
   static constexpr CompiledLayout<kNotation> kPlain;
-  kPlain.write(daily, d.year, d.month, d.dayOfMonth, d.radiation, d.tmax, d.tmin, d.precipitation,
-               d.relativeHumidity, d.windSpeed);
+  kPlain.write(daily, d.year, d.month, d.dayOfMonth, d.radiation, d.tmax, d.tmin, d.precipitation, d.relativeHumidity,
+               d.windSpeed);
 }
 void writeWithTrailer(OutputFile& daily, const DailyRecordValues& day, const DailyTrailerValues& trailer);
 
@@ -111,8 +112,7 @@ class RecordText {
   std::string_view date() const { return kDateColumns.in(line_); }
   // Whether the line carries the station trailer after the record.
   bool hasTrailer() const {
-    return static_cast<int>(line_.size()) > kRecordLength &&
-           kTrailerMarkerColumns.in(line_) == kTrailerMarker;
+    return static_cast<int>(line_.size()) > kRecordLength && kTrailerMarkerColumns.in(line_) == kTrailerMarker;
   }
   std::string_view trailer(TrailerField f) const { return columnsOf(f).in(line_); }
 

@@ -76,7 +76,8 @@ struct ColumnWalk {
 };
 
 constexpr ColumnWalk walked(std::string_view notation, ColumnWalk walk) {
-  if (notation::parse(notation, walk)) throw std::invalid_argument("the notation cannot be read");  // no constant expression
+  // A throw is no constant expression: a notation that cannot be read stops the compiler.
+  if (notation::parse(notation, walk)) throw std::invalid_argument("the notation cannot be read");
   return walk;
 }
 

@@ -34,21 +34,21 @@ const kova::Layout& skippedLine() {
 }
 
 constexpr InputLayout kLayouts[] = {
-    {kova::list_files::fileListRecordLayout, "a", 20},                 // the file-list file
-    {kova::site_file::titleLayout, "a", 80},                           // site titles
-    {kova::site_file::runParameterLayout, "iiiiiiii", 0},              // site run parameters
-    {kova::site_file::coordinatesLayout, "rrrrrrrr", 0},               // site coordinates
-    {kova::site_file::dailyWeatherFileNameLayout, "a", 20},            // the daily weather file name
-    {kova::statistics_file::probeLayout, "a", 10},                     // the statistics layout probe
+    {kova::list_files::fileListRecordLayout, "a", 20},       // the file-list file
+    {kova::site_file::titleLayout, "a", 80},                 // site titles
+    {kova::site_file::runParameterLayout, "iiiiiiii", 0},    // site run parameters
+    {kova::site_file::coordinatesLayout, "rrrrrrrr", 0},     // site coordinates
+    {kova::site_file::dailyWeatherFileNameLayout, "a", 20},  // the daily weather file name
+    {kova::statistics_file::probeLayout, "a", 10},           // the statistics layout probe
     {[]() -> const kova::Layout& { return kova::statistics_file::lineLayout(kova::StatisticsLayout::kWide); },
      "rrrrrrrrrrrr", 0},  // wide statistics
     {[]() -> const kova::Layout& { return kova::statistics_file::lineLayout(kova::StatisticsLayout::kNarrow); },
-     "rrrrrrrrrrrr", 0},                                               // narrow statistics
-    {kova::wind_file::lineLayout, "rrrrrrrrrrrr", 0},                  // wind
-    {kova::daily_record::firstMeasuredLayout, "iiirrrrrrr", 0},        // the measured file's first record
-    {kova::daily_record::skippedMeasuredLayout, "rrrrrrr", 0},         // a skipped measured record
-    {kova::daily_record::measuredDayLayout, "rrrrrr", 0},              // a measured day
-    {skippedLine, "", 0},                                              // a skipped line
+     "rrrrrrrrrrrr", 0},                                         // narrow statistics
+    {kova::wind_file::lineLayout, "rrrrrrrrrrrr", 0},            // wind
+    {kova::daily_record::firstMeasuredLayout, "iiirrrrrrr", 0},  // the measured file's first record
+    {kova::daily_record::skippedMeasuredLayout, "rrrrrrr", 0},   // a skipped measured record
+    {kova::daily_record::measuredDayLayout, "rrrrrr", 0},        // a measured day
+    {skippedLine, "", 0},                                        // a skipped line
 };
 
 }  // namespace

@@ -203,7 +203,8 @@ class DailySimulation {
       updateResiduals();
       completeTemperature(s_.residuals, temperatureDay(), w_);
     }
-    if (w_.radiation < missing::kPositiveBelow || w_.radiation > missing::kAbove || !station_.measures(MeasuredVariable::kRadiation)) {
+    if (w_.radiation < missing::kPositiveBelow || w_.radiation > missing::kAbove ||
+        !station_.measures(MeasuredVariable::kRadiation)) {
       updateResiduals();
       generateRadiation();
     }
@@ -217,7 +218,8 @@ class DailySimulation {
       updateResiduals();
       generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
     }
-    if (w_.windSpeed < missing::kPositiveBelow || w_.windSpeed > missing::kAbove || !station_.measures(MeasuredVariable::kWindSpeed))
+    if (w_.windSpeed < missing::kPositiveBelow || w_.windSpeed > missing::kAbove ||
+        !station_.measures(MeasuredVariable::kWindSpeed))
       generateWindSpeed(station_, clock_.month, s_.streams, w_);
   }
 

@@ -22,7 +22,6 @@ namespace kova {
 namespace {
 namespace fs = std::filesystem;
 
-
 constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
@@ -257,9 +256,9 @@ class Checker {
                         std::to_string(length) + " days): the run starts on a later date of the calendar");
     }
     if (!need(site_file::kCoordinatesLine, "site coordinates line")) return std::nullopt;
-    const std::vector<FieldRead> coordinates =
-        checkRecord(name, site_file::kCoordinatesLine, lines[site_file::kCoordinatesLine - 1], site_file::coordinatesLayout(),
-                    {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
+    const std::vector<FieldRead> coordinates = checkRecord(
+        name, site_file::kCoordinatesLine, lines[site_file::kCoordinatesLine - 1], site_file::coordinatesLayout(),
+        {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
     Site site;
     site.latitude = coordinates[0].real;
     site.longitude = coordinates[1].real;
@@ -272,8 +271,13 @@ class Checker {
     if (!(site.longitude >= -180.0f && site.longitude <= 180.0f))
       warn(line5, "longitude " + realText(site.longitude) + " is outside -180 to 180");
     if (site.inputVariablesCode > 0) {
-      if (!need(site_file::kDailyWeatherFileLine, "daily weather file name, although the input-variables code is above 0")) return site;
-      site.dailyWeatherFile = checkRecord(name, site_file::kDailyWeatherFileLine, lines[site_file::kDailyWeatherFileLine - 1], site_file::dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0].text;
+      if (!need(site_file::kDailyWeatherFileLine,
+                "daily weather file name, although the input-variables code is above 0"))
+        return site;
+      site.dailyWeatherFile =
+          checkRecord(name, site_file::kDailyWeatherFileLine, lines[site_file::kDailyWeatherFileLine - 1],
+                      site_file::dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0]
+              .text;
     }
     return site;
   }
@@ -292,8 +296,8 @@ class Checker {
     for (size_t i = 0; i < statistics_file::kLines.size(); ++i) {
       const size_t index = i + statistics_file::kHeaderLines;
       if (index >= lines.size()) {
-        error(name + ", line " + std::to_string(index + 1), "end of file: no " + std::string(statistics_file::kLines[i].name) +
-                                                                 " line");
+        error(name + ", line " + std::to_string(index + 1),
+              "end of file: no " + std::string(statistics_file::kLines[i].name) + " line");
         return;
       }
       checkRecord(name, static_cast<int>(index + 1), lines[index], statistics_file::lineLayout(layout),
@@ -358,8 +362,9 @@ class Checker {
       warn(name, "no records: the run generates every day");
       return;
     }
-    checkRecord(name, 1, lines[0], daily_record::firstMeasuredLayout(),
-                {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
+    checkRecord(
+        name, 1, lines[0], daily_record::firstMeasuredLayout(),
+        {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
     // Every record, read as a stream: a measured file may be long.
     constexpr auto kUnread = daily_record::kUnreadRadiationColumns;
     constexpr auto kRead = daily_record::kMeasuredRadiationColumns;

@@ -11,8 +11,9 @@ void readTitles(InputFile& site, SiteTitles& titles) {
 }
 
 void readRunParameters(InputFile& site, RunParameters& run) {
-  site.require(site_file::runParameterLayout().read(site, run.years, run.beginYear, run.beginMonth, run.beginDay, run.unused,
-                                   run.inputVariablesCode, run.generatorCycles, run.ignoreLeapYears));
+  site.require(site_file::runParameterLayout().read(site, run.years, run.beginYear, run.beginMonth, run.beginDay,
+                                                    run.unused, run.inputVariablesCode, run.generatorCycles,
+                                                    run.ignoreLeapYears));
   // The start month indexes the calendar tables, and the day of the year is
   // counted from the start day. A day past the end of its month is allowed:
   // it runs on into the next month.
@@ -24,8 +25,8 @@ void readRunParameters(InputFile& site, RunParameters& run) {
 }
 
 void readSiteCoordinates(InputFile& site, StationParameters& s) {
-  site.require(site_file::coordinatesLayout().read(site, s.latitude, s.longitude, s.alphaAdjustment, s.elevation, s.p5mxYears, s.BTA,
-                                 s.EXPK, s.windPower));
+  site.require(site_file::coordinatesLayout().read(site, s.latitude, s.longitude, s.alphaAdjustment, s.elevation,
+                                                   s.p5mxYears, s.BTA, s.EXPK, s.windPower));
   if (!(s.latitude >= -90.0f && s.latitude <= 90.0f)) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", static_cast<double>(s.latitude));

@@ -24,7 +24,8 @@ void readWindSpeeds(InputFile& file, StationParameters& s) {
 
 void readWindDirections(InputFile& file, StationParameters& s) {
   MonthlyValues direction;
-  for (int line = 1; line <= wind_file::kDirectionLines; ++line) readMonthlyLine(file, wind_file::lineLayout(), direction);
+  for (int line = 1; line <= wind_file::kDirectionLines; ++line)
+    readMonthlyLine(file, wind_file::lineLayout(), direction);
   if (s.WSPD[1] > 0.0f) {
     float g = powerLogIntegral(s.windPower);
     for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m] / g;

@@ -18,8 +18,7 @@ struct DailyTrailer {
   const RunClock* clock;
 
   DailyTrailerValues values() const {
-    return {*runName, station->latitude, station->longitude, station->elevation, clock->year, clock->month,
-            clock->day};
+    return {*runName, station->latitude, station->longitude, station->elevation, clock->year, clock->month, clock->day};
   }
 };
 

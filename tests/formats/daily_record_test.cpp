@@ -27,13 +27,14 @@ TEST(DailyRecordColumns, AreWhereTheLayoutsPutTheFields) {
     EXPECT_EQ(daily_record::columnsOf(static_cast<Field>(f)).width, plain[static_cast<size_t>(f)].width) << f;
   }
   const std::vector<Layout::FieldColumns> trailer = Layout(daily_record::kTrailerNotation).fieldColumns();
-  for (TrailerField f : {TrailerField::kRunName, TrailerField::kLatitude, TrailerField::kLongitude,
-                         TrailerField::kElevation}) {
+  for (TrailerField f :
+       {TrailerField::kRunName, TrailerField::kLatitude, TrailerField::kLongitude, TrailerField::kElevation}) {
     EXPECT_EQ(daily_record::columnsOf(f).first, trailer[static_cast<size_t>(f)].firstColumn);
     EXPECT_EQ(daily_record::columnsOf(f).width, trailer[static_cast<size_t>(f)].width);
   }
   // The trailer keeps the record's columns for the day itself.
-  for (int f = 0; f < 9; ++f) EXPECT_EQ(trailer[static_cast<size_t>(f)].firstColumn, plain[static_cast<size_t>(f)].firstColumn);
+  for (int f = 0; f < 9; ++f)
+    EXPECT_EQ(trailer[static_cast<size_t>(f)].firstColumn, plain[static_cast<size_t>(f)].firstColumn);
   EXPECT_EQ(daily_record::kRecordLength, 50);
   EXPECT_EQ(daily_record::kDateColumns.first, 3);
   EXPECT_EQ(daily_record::kDateColumns.width, 12);
@@ -87,11 +88,10 @@ TEST(DailyRecordFollowedYear, AYearOfAsterisksFollowsTheRecordBefore) {
     int month, day;
     std::optional<std::int32_t> expected;
   } const cases[] = {
-      {"****", true, 1, 2, 10000},   // a later day of the same year
-      {"****", true, 1, 1, 10001},   // the same day again: the next year
-      {"****", true, 12, 31, 10000},
-      {"****", false, 1, 2, std::nullopt},  // nothing to follow
-      {"9999", true, 1, 2, std::nullopt},   // a year that is written
+      {"****", true, 1, 2, 10000},                                              // a later day of the same year
+      {"****", true, 1, 1, 10001},                                              // the same day again: the next year
+      {"****", true, 12, 31, 10000},      {"****", false, 1, 2, std::nullopt},  // nothing to follow
+      {"9999", true, 1, 2, std::nullopt},                                       // a year that is written
   };
   const daily_record::RecordDate before{10000, 1, 1};
   for (const Case& c : cases)

@@ -136,7 +136,8 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
   const int number = number_;
   const std::string& line = line_;
   if (line.size() != kRecordLength) throw Stop::atLine(ExitStatus::kBadInput, source, number, wrongLength(line));
-  if (records_ >= dlyDays_) throw Stop::atLine(ExitStatus::kBadInput, source, number, "more records than " + dlySource_ + " has days");
+  if (records_ >= dlyDays_)
+    throw Stop::atLine(ExitStatus::kBadInput, source, number, "more records than " + dlySource_ + " has days");
   Date date;
   bool yearFollows = false;
   int* parts[3] = {&date.year, &date.month, &date.day};
@@ -150,15 +151,15 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
     std::int32_t v = 0;
     if (!parseIntegerField(field, v))
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                       "the date (columns " + std::to_string(daily_extra_file::kDateColumns.first) + "-" +
-                           std::to_string(daily_extra_file::kDateColumns.last()) + ") is not three numbers");
+                         "the date (columns " + std::to_string(daily_extra_file::kDateColumns.first) + "-" +
+                             std::to_string(daily_extra_file::kDateColumns.last()) + ") is not three numbers");
     *parts[k] = v;
   }
   if (yearFollows) {
     const Date& before = *previous_;
     date.year = *daily_record::followedYear(daily_extra_file::dateColumns(0).in(line),
-                                            daily_record::RecordDate{before.year, before.month, before.day},
-                                            date.month, date.day);
+                                            daily_record::RecordDate{before.year, before.month, before.day}, date.month,
+                                            date.day);
   }
   if (date != record.date)
     throw Stop::atLine(ExitStatus::kBadInput, source, number,
@@ -174,8 +175,9 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
     } else if (parseRealField(field, 2, v)) {
       values.push_back(static_cast<double>(v));
     } else {
-      throw Stop::atLine(ExitStatus::kBadInput, source, number, "columns " + std::to_string(columns.first) + "-" +
-                                           std::to_string(columns.last()) + " are not a number: '" + field + "'");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
+                             " are not a number: '" + field + "'");
     }
   }
   ++records_;

@@ -387,8 +387,8 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
                              (at / kWindFileName).string()};
     statisticsOptions.decimals = 4;
     statisticsOptions.secondHeader = "CALIBRATED FROM OBSERVED " + isoDate(observed.first) + " TO " +
-                                     isoDate(observed.last) + "; " + statistics_file::layoutTitle(StatisticsLayout::kWide) +
-                                     "; WET DAY >= 0.1 MM";
+                                     isoDate(observed.last) + "; " +
+                                     statistics_file::layoutTitle(StatisticsLayout::kWide) + "; WET DAY >= 0.1 MM";
     const int years = o.calibrationYears;
     const Realization calibrationRealization{o.calibrationRealization, StreamFamily::kPcg32};
     // Under a fitted model the calibration's temperatures go to the model

@@ -187,7 +187,8 @@ std::string withYears(const std::string& site, int years) {
   }
   const auto width = static_cast<size_t>(kYears.width);
   if (at != std::string::npos) at += static_cast<size_t>(kYears.first - 1);
-  if (at == std::string::npos || at + width > site.size()) throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
+  if (at == std::string::npos || at + width > site.size())
+    throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
   std::string field;
   appendInteger(field, years, kYears.width);
   std::string changed = site;

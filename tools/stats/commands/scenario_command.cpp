@@ -183,21 +183,24 @@ void checkSiteTakesRealization(const std::string& path, const std::vector<std::s
                                const Realization& realization) {
   constexpr int kLine = site_file::kRunParametersLine;
   if (site.size() < static_cast<size_t>(kLine))
-    throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1, "the site file ends before line " + std::to_string(kLine));
+    throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1,
+                       "the site file ends before line " + std::to_string(kLine));
   std::int32_t years = 0, cycles = 0;
   const std::string& line = site[kLine - 1];
   constexpr FieldColumns kYears = site_file::columnsOf(site_file::RunField::kYears);
   constexpr FieldColumns kCycles = site_file::columnsOf(site_file::RunField::kGeneratorCycles);
   auto columnsText = [](FieldColumns c) { return std::to_string(c.first) + "-" + std::to_string(c.last()); };
   if (!parseIntegerField(kYears.in(line), years))
-    throw Stop::atLine(ExitStatus::kBadInput, path, kLine, "years (columns " + columnsText(kYears) + ") is not a number");
+    throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
+                       "years (columns " + columnsText(kYears) + ") is not a number");
   if (line.size() > static_cast<size_t>(kCycles.first - 1) && !parseIntegerField(kCycles.in(line), cycles))
-    throw Stop::atLine(ExitStatus::kBadInput, path, kLine, "generator cycles (columns " + columnsText(kCycles) + ") is not a number");
+    throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
+                       "generator cycles (columns " + columnsText(kCycles) + ") is not a number");
   if (cycles > 0)
     throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
-                     "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
-                         std::to_string(realization.number) +
-                         " of the grid replaces: set them to 0, or give --realization 0 to keep them");
+                       "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
+                           std::to_string(realization.number) +
+                           " of the grid replaces: set them to 0, or give --realization 0 to keep them");
   if (std::string problem = realizationProblem(realization, years); !problem.empty())
     throw UsageError("--realization " + std::to_string(realization.number) + ": " + problem);
 }
@@ -224,13 +227,15 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
     std::int32_t code = 0;
     constexpr FieldColumns kCode = site_file::columnsOf(site_file::RunField::kInputVariablesCode);
     constexpr int kRunLine = site_file::kRunParametersLine, kNameLine = site_file::kDailyWeatherFileLine;
-    if (site.size() >= static_cast<size_t>(kRunLine) && site[kRunLine - 1].size() > static_cast<size_t>(kCode.first - 1) &&
+    if (site.size() >= static_cast<size_t>(kRunLine) &&
+        site[kRunLine - 1].size() > static_cast<size_t>(kCode.first - 1) &&
         parseIntegerField(kCode.in(site[kRunLine - 1]), code) && code > 0) {
       std::string field = site.size() >= static_cast<size_t>(kNameLine)
                               ? std::string(site_file::kDailyWeatherFileColumns.in(site[kNameLine - 1]))
                               : std::string();
       const size_t a = field.find_first_not_of(' ');
-      if (a == std::string::npos) throw Stop::atLine(ExitStatus::kBadInput, o.site, kNameLine, "no daily weather file name for measured data");
+      if (a == std::string::npos)
+        throw Stop::atLine(ExitStatus::kBadInput, o.site, kNameLine, "no daily weather file name for measured data");
       dailyName = field.substr(a, field.find_last_not_of(' ') - a + 1);
       dailyText = copyText((std::filesystem::path(o.site).parent_path() / dailyName).string());
     }

@@ -52,8 +52,8 @@ bool DailyRecordReader::next(DailyRecord& out) {
     }
     if (line.size() < kPlainLength)
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                       "record of " + std::to_string(line.size()) + " characters; a daily record has " +
-                           std::to_string(kPlainLength));
+                         "record of " + std::to_string(line.size()) + " characters; a daily record has " +
+                             std::to_string(kPlainLength));
     const RecordText record(line);
     Date d;
     bool yearFollows = false;
@@ -71,17 +71,17 @@ bool DailyRecordReader::next(DailyRecord& out) {
         continue;
       }
       if (!parseIntegerField(f, v))
-        throw Stop::atLine(ExitStatus::kBadInput, source, number, std::string(names[k]) + " (columns " +
-                                             std::to_string(daily_record::columnsOf(field).first) + "-" +
-                                             std::to_string(daily_record::columnsOf(field).last()) +
-                                             ") is not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                           std::string(names[k]) + " (columns " + std::to_string(daily_record::columnsOf(field).first) +
+                               "-" + std::to_string(daily_record::columnsOf(field).last()) + ") is not a number: '" +
+                               f + "'");
       *parts[k] = v;
     }
     if (yearFollows) {
       const Date& before = *previous_;
-      d.year = *daily_record::followedYear(record.field(daily_record::Field::kYear),
-                                           daily_record::RecordDate{before.year, before.month, before.day}, d.month,
-                                           d.day);
+      d.year =
+          *daily_record::followedYear(record.field(daily_record::Field::kYear),
+                                      daily_record::RecordDate{before.year, before.month, before.day}, d.month, d.day);
     }
     if (!isCalendarDate(d))
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
@@ -103,8 +103,9 @@ bool DailyRecordReader::next(DailyRecord& out) {
       }
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
-        throw Stop::atLine(ExitStatus::kBadInput, source, number, "columns " + std::to_string(columns.first) + "-" +
-                                             std::to_string(columns.last()) + " are not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
+                               " are not a number: '" + f + "'");
       out.values[c] = v;
       out.text[c] = withoutBlanks(f);
     }

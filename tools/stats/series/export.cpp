@@ -64,14 +64,15 @@ bool positionFromSiteFile(const std::string& path, ExportStation& s) {
     constexpr int kLine = site_file::kCoordinatesLine;
     if (lines.size() < static_cast<size_t>(kLine))
       throw Stop::atLine(ExitStatus::kBadInput, siteFile, static_cast<int>(lines.size()) + 1,
-                       "the site file ends before line " + std::to_string(kLine));
+                         "the site file ends before line " + std::to_string(kLine));
     auto value = [&](site_file::CoordinateField field) {
       const FieldColumns columns = site_file::columnsOf(field);
       const std::string f(columns.in(lines[kLine - 1]));
       float v = 0.0f;
       if (!parseRealField(f, 2, v))
-        throw Stop::atLine(ExitStatus::kBadInput, siteFile, kLine, "columns " + std::to_string(columns.first) + "-" +
-                                              std::to_string(columns.last()) + " are not a number: '" + f + "'");
+        throw Stop::atLine(ExitStatus::kBadInput, siteFile, kLine,
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
+                               " are not a number: '" + f + "'");
       return v;
     };
     // In the order of the line, so that the first field that cannot be read is the one named.

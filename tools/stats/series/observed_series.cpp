@@ -374,9 +374,9 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
     // cut in the middle of a record (a run that was stopped), not a day.
     if (!lines.lastLineEnded() && text.size() < kDailyRecordLength)
       throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                       "the last record is cut short: " + std::to_string(text.size()) + " of " +
-                           std::to_string(kDailyRecordLength) +
-                           " columns and no line end (was the run that wrote it stopped?)");
+                         "the last record is cut short: " + std::to_string(text.size()) + " of " +
+                             std::to_string(kDailyRecordLength) +
+                             " columns and no line end (was the run that wrote it stopped?)");
     // The record's own columns only: the trailer record of a generated file
     // carries the station after them, and its weather fields share these
     // columns.
@@ -409,8 +409,8 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
       float x = 0.0f;
       if (!parseRealField(field, 0, x) || !std::isfinite(x))
         throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                         "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
-                             " hold '" + std::string(field) + "', which is no number");
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
+                               " hold '" + std::string(field) + "', which is no number");
       if (std::fabs(x) < kMissingCode) v[k] = x;
     }
     auto positive = [](std::optional<float> x, int& missingCount) -> std::optional<float> {

@@ -55,7 +55,7 @@ ListNames readFileList(const std::string& directory) {
     std::string n = trimmedField(std::string(kName.in(lines[i])));
     if (n.empty())
       throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(i) + 1,
-                       "no file name in columns " + std::to_string(kName.first) + "-" + std::to_string(kName.last()));
+                         "no file name in columns " + std::to_string(kName.first) + "-" + std::to_string(kName.last()));
     return n;
   };
   return {name(0), name(1), name(2)};

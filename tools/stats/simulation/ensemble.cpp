@@ -24,8 +24,8 @@ int siteField(const std::string& file, const std::string& line, site_file::RunFi
   std::int32_t v = 0;
   if (!parseIntegerField(f, v))
     throw Stop::atLine(ExitStatus::kBadInput, file, site_file::kRunParametersLine,
-                     std::string(what) + " (columns " + std::to_string(columns.first) + "-" +
-                         std::to_string(columns.last()) + ") is not a number: '" + f + "'");
+                       std::string(what) + " (columns " + std::to_string(columns.first) + "-" +
+                           std::to_string(columns.last()) + ") is not a number: '" + f + "'");
   return v;
 }
 
@@ -64,7 +64,8 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   std::vector<RunEntry> runs = readRunControl(directory);
   auto chosen = std::find_if(runs.begin(), runs.end(), [&](const RunEntry& r) { return run.empty() || r.name == run; });
   if (chosen == runs.end())
-    throw Stop(ExitStatus::kBadInput, directory + "/" + kRunControlFileName + ": " + (run.empty() ? std::string("no run") : "no run named " + run));
+    throw Stop(ExitStatus::kBadInput, directory + "/" + kRunControlFileName + ": " +
+                                          (run.empty() ? std::string("no run") : "no run named " + run));
   const RunEntry base = *chosen;
   const std::string runControlPath = directory + "/" + kRunControlFileName;
   // Consecutive records of one name write one set of outputs, so the chosen
@@ -84,17 +85,18 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   const std::vector<std::string> site = readInputLines(sitePath);
   if (site.size() < static_cast<size_t>(site_file::kCoordinatesLine))
     throw Stop::atLine(ExitStatus::kBadInput, sitePath, static_cast<int>(site.size()) + 1,
-                     "the site file ends before line " + std::to_string(site_file::kCoordinatesLine));
+                       "the site file ends before line " + std::to_string(site_file::kCoordinatesLine));
   const std::string& runLine = site[site_file::kRunParametersLine - 1];
   const int years = siteField(sitePath, runLine, site_file::RunField::kYears, "years");
   const int cycles = siteField(sitePath, runLine, site_file::RunField::kGeneratorCycles, "generator cycles");
-  if (years < 1) throw Stop::atLine(ExitStatus::kBadInput, sitePath, site_file::kRunParametersLine, "the run simulates no year");
+  if (years < 1)
+    throw Stop::atLine(ExitStatus::kBadInput, sitePath, site_file::kRunParametersLine, "the run simulates no year");
   constexpr FieldColumns kCycles = site_file::columnsOf(site_file::RunField::kGeneratorCycles);
   if (cycles > 0)
     throw Stop::atLine(ExitStatus::kBadInput, sitePath, site_file::kRunParametersLine,
-                     "the site file asks for " + std::to_string(cycles) + " generator cycles (columns " +
-                         std::to_string(kCycles.first) + "-" + std::to_string(kCycles.last()) +
-                         "), which a realization replaces: set them to 0 for an ensemble");
+                       "the site file asks for " + std::to_string(cycles) + " generator cycles (columns " +
+                           std::to_string(kCycles.first) + "-" + std::to_string(kCycles.last()) +
+                           "), which a realization replaces: set them to 0 for an ensemble");
   if (std::string problem = ensembleProblem(members, family, years); !problem.empty())
     throw UsageError(std::to_string(members) + " members of " + std::to_string(years) + "-year runs: " + problem);
 
@@ -119,9 +121,9 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   runs.insert(chosen, memberRuns.begin(), memberRuns.end());
   writeFileAtomically((fs::path(directory) / kRunControlFileName).string(), formatRunControl(runs));
   out << "wrote " << members << " member runs " << memberRuns.front().name
-      << (members > 1 ? " to " + memberRuns.back().name : std::string()) << " in place of run " << base.name
-      << " to " << directory << "/" << kRunControlFileName << ": realizations 1 to " << members << " of the " << streamFamilyName(family)
-      << " streams, " << years << " years each, of site file " << *siteName << "\n";
+      << (members > 1 ? " to " + memberRuns.back().name : std::string()) << " in place of run " << base.name << " to "
+      << directory << "/" << kRunControlFileName << ": realizations 1 to " << members << " of the "
+      << streamFamilyName(family) << " streams, " << years << " years each, of site file " << *siteName << "\n";
 }
 
 }  // namespace kova::stats

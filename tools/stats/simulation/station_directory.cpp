@@ -74,10 +74,12 @@ std::string formatSiteFile(const SiteSetup& s) {
 std::vector<WorkingDirectoryFile> formatWorkingDirectory(const SiteSetup& s, const std::string& statistics,
                                                          const std::string& wind) {
   std::vector<WorkingDirectoryFile> files;
-  files.push_back({kRunControlFileName, list_files::runRecord(s.runName, 1, 1, 1) + list_files::closingRunRecord("STOP")});
-  files.push_back({kFileListFileName, list_files::fileListRecord(list_files::kFileListLabels[0], kSiteListName) +
-                                          list_files::fileListRecord(list_files::kFileListLabels[1], kStatisticsListName) +
-                                          list_files::fileListRecord(list_files::kFileListLabels[2], kWindListName)});
+  files.push_back(
+      {kRunControlFileName, list_files::runRecord(s.runName, 1, 1, 1) + list_files::closingRunRecord("STOP")});
+  files.push_back(
+      {kFileListFileName, list_files::fileListRecord(list_files::kFileListLabels[0], kSiteListName) +
+                              list_files::fileListRecord(list_files::kFileListLabels[1], kStatisticsListName) +
+                              list_files::fileListRecord(list_files::kFileListLabels[2], kWindListName)});
   files.push_back({kSiteListName, listLine(kSiteFileName, s)});
   files.push_back({kStatisticsListName, listLine(kStatisticsFileName, s)});
   files.push_back({kWindListName, listLine(kWindFileName, s)});

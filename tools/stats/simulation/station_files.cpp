@@ -82,10 +82,10 @@ std::string formatStatisticsFile(const MonthlySummary& s, const std::string& sta
   const int kDecimals = options.decimals;
   std::string out;
   appendHeader(out, stationName);
-  appendHeader(out, options.secondHeader.empty() ? "OBSERVED " + period(s) + "; " +
-                                                       statistics_file::layoutTitle(StatisticsLayout::kWide) +
-                                                       "; WET DAY >= 0.1 MM"
-                                                 : options.secondHeader);
+  appendHeader(out, options.secondHeader.empty()
+                        ? "OBSERVED " + period(s) + "; " + statistics_file::layoutTitle(StatisticsLayout::kWide) +
+                              "; WET DAY >= 0.1 MM"
+                        : options.secondHeader);
   for (const statistics_file::LineEntry& line : statistics_file::kLines) {
     const MonthlyField* field = statisticsLineOf(s, line.line);
     appendMonthly(out, field != nullptr ? *field : MonthlyField{}, kWidth, kDecimals);

@@ -54,8 +54,8 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
         throw Stop::atLine(ExitStatus::kBadInput, source, n,
-                         "month " + std::to_string(m) + " (columns " + std::to_string(columns.first) + "-" +
-                             std::to_string(columns.last()) + ") is not a number: '" + f + "'");
+                           "month " + std::to_string(m) + " (columns " + std::to_string(columns.first) + "-" +
+                               std::to_string(columns.last()) + ") is not a number: '" + f + "'");
       file.line(n)[m] = v;
     }
   }

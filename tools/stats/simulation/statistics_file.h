@@ -26,8 +26,7 @@ struct StatisticsFile {
 
 // The lines by their meaning, as numbers.
 using statistics_file::Line;
-inline constexpr int kTmaxLine = statistics_file::number(Line::kTmax),
-                     kTminLine = statistics_file::number(Line::kTmin),
+inline constexpr int kTmaxLine = statistics_file::number(Line::kTmax), kTminLine = statistics_file::number(Line::kTmin),
                      kTmaxSpreadLine = statistics_file::number(Line::kTmaxSpread),
                      kTminSpreadLine = statistics_file::number(Line::kTminSpread),
                      kPrecipitationLine = statistics_file::number(Line::kPrecipitation),
