@@ -1,8 +1,8 @@
 #include "app/day_reports.h"
 
 #include "app/process_signals.h"
+#include "formats/daily_extra_file.h"
 #include "inputs/daily_weather_file.h"
-#include "reports/daily_extra_record.h"
 #include "reports/run_messages.h"
 
 namespace kova {
@@ -14,7 +14,7 @@ void DayReports::day(const SimulationClock& clock, const DailyWeather& weather) 
   stopIfInterrupted();
   // The station trailer goes on day 15 of the first year (of a run that starts by then).
   records_.add(dailyRecordValues(clock, weather), clock.yearNumber == 1 && clock.dayOfYear == 15);
-  if (dailyExtra_ != nullptr) writeDailyExtraRecord(*dailyExtra_, dailyExtraValues(clock, weather));
+  if (dailyExtra_ != nullptr) daily_extra_file::write(*dailyExtra_, dailyExtraValues(clock, weather));
   accumulateDay(accumulators_, weather, clock.month);
 }
 

@@ -10,11 +10,13 @@
 #include <numeric>
 #include <queue>
 
-#include "records/calendar.h"
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "inputs/fixed_names.h"
 #include "inputs/run_record.h"
 #include "inputs/site_lines.h"
 #include "inputs/station_lists.h"
+#include "records/calendar.h"
 #include "textio/layout.h"
 #include "textio/text_file.h"
 
@@ -81,14 +83,14 @@ SiteProbe probeSiteFile(const std::string& name) {
 }
 
 SiteProbe readSiteProbe(const std::string& name) {
-  static const Layout kTitle("(A80)");
-  static const Layout kRunParameters("(20I4)");
-  static const Layout kCoordinates("(10F8.2)");
+  const Layout& kTitle = site_file::titleLayout();
+  const Layout& kRunParameters = site_file::runParameterLayout();
+  const Layout& kCoordinates = site_file::coordinatesLayout();
   SiteProbe probe;
   InputFile site;
   if (!openExisting(site, name)) return probe;
   std::string title(kTitleLength, ' ');
-  for (int line = 0; line < 3; ++line)
+  for (int line = 0; line < site_file::kTitleLines; ++line)
     if (!kTitle.read(site, FieldTarget(title, kTitleLength)).ok()) return probe;
   RunParameters run;
   if (!kRunParameters.read(site, run.years, run.beginYear, run.beginMonth, run.beginDay, run.unused,
@@ -101,7 +103,7 @@ SiteProbe readSiteProbe(const std::string& name) {
     return probe;
   if (run.inputVariablesCode > 0) {
     std::string measured(kFileNameLength, ' ');
-    if (!dailyWeatherFileNameLayout().read(site, FieldTarget(measured, kFileNameLength)).ok()) return probe;
+    if (!site_file::dailyWeatherFileNameLayout().read(site, FieldTarget(measured, kFileNameLength)).ok()) return probe;
     probe.readsOutputOf = outputKeyOfFile(trimmedName(measured));
   }
   probe.days = simulatedDays(run);
@@ -304,7 +306,7 @@ ShardPlan planShards(int shardCount) {
   Lists lists;
   InputFile fileList;
   if (openExisting(fileList, kFileListFileName)) {
-    static const Layout kListName("(10X,A20)");
+    const Layout& kListName = list_files::fileListRecordLayout();
     std::string names[3];
     bool named = true;
     for (std::string& name : names) {

@@ -9,6 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/daily_record.h"
+#include "formats/list_files.h"
+#include "formats/site_file.h"
+#include "formats/statistics_file.h"
+#include "formats/wind_file.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 #include "textio/text_file.h"
@@ -18,25 +23,32 @@ namespace {
 // A layout and the kinds of the targets its readers pass, in order:
 // i integer, r real, a text of the given width.
 struct InputLayout {
-  const char* notation;
+  const kova::Layout& (*layout)();
   const char* targets;
   int textWidth;
 };
 
+const kova::Layout& skippedLine() {
+  static const kova::Layout kSkip("()");
+  return kSkip;
+}
+
 constexpr InputLayout kLayouts[] = {
-    {"(10X,A20)", "a", 20},                // the file-list file
-    {"(A80)", "a", 80},                    // site titles
-    {"(20I4)", "iiiiiiii", 0},             // site run parameters
-    {"(10F8.2)", "rrrrrrrr", 0},           // site coordinates
-    {"(A20)", "a", 20},                    // the daily weather file name
-    {"(A10)", "a", 10},                    // the statistics layout probe
-    {"(12F10.0)", "rrrrrrrrrrrr", 0},      // wide statistics
-    {"(12F6.0)", "rrrrrrrrrrrr", 0},       // narrow statistics
-    {"(12F6.2,8X)", "rrrrrrrrrrrr", 0},    // wind
-    {"(2X,3I4,7F6.0)", "iiirrrrrrr", 0},   // the measured file's first record
-    {"(14X,7F6.0)", "rrrrrrr", 0},         // a skipped measured record
-    {"(15X,F5.0,6F6.0)", "rrrrrr", 0},     // a measured day
-    {"()", "", 0},                         // a skipped line
+    {kova::list_files::fileListRecordLayout, "a", 20},       // the file-list file
+    {kova::site_file::titleLayout, "a", 80},                 // site titles
+    {kova::site_file::runParameterLayout, "iiiiiiii", 0},    // site run parameters
+    {kova::site_file::coordinatesLayout, "rrrrrrrr", 0},     // site coordinates
+    {kova::site_file::dailyWeatherFileNameLayout, "a", 20},  // the daily weather file name
+    {kova::statistics_file::probeLayout, "a", 10},           // the statistics layout probe
+    {[]() -> const kova::Layout& { return kova::statistics_file::lineLayout(kova::StatisticsLayout::kWide); },
+     "rrrrrrrrrrrr", 0},  // wide statistics
+    {[]() -> const kova::Layout& { return kova::statistics_file::lineLayout(kova::StatisticsLayout::kNarrow); },
+     "rrrrrrrrrrrr", 0},                                         // narrow statistics
+    {kova::wind_file::lineLayout, "rrrrrrrrrrrr", 0},            // wind
+    {kova::daily_record::firstMeasuredLayout, "iiirrrrrrr", 0},  // the measured file's first record
+    {kova::daily_record::skippedMeasuredLayout, "rrrrrrr", 0},   // a skipped measured record
+    {kova::daily_record::measuredDayLayout, "rrrrrr", 0},        // a measured day
+    {skippedLine, "", 0},                                        // a skipped line
 };
 
 }  // namespace
@@ -44,12 +56,7 @@ constexpr InputLayout kLayouts[] = {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const InputLayout& chosen = kLayouts[data[0] % (sizeof kLayouts / sizeof kLayouts[0])];
-  static std::vector<kova::Layout> layouts = [] {
-    std::vector<kova::Layout> all;
-    for (const InputLayout& l : kLayouts) all.emplace_back(l.notation);
-    return all;
-  }();
-  const kova::Layout& layout = layouts[static_cast<size_t>(&chosen - kLayouts)];
+  const kova::Layout& layout = chosen.layout();
 
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   kova::InputFile file = kova::InputFile::fromText("FUZZ.DAT", text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/missing_values.h"
 #include "generator/day_parameter_table.h"
 #include "generator/erosivity_snow.h"
 #include "generator/fitted_rainfall.h"
@@ -191,32 +192,34 @@ class DailySimulation {
     if (w_.precipitation < 0.0f) {
       generateWetDayAmount();
       perturbAmount();
-    } else if (w_.precipitation > 900.0f) {
+    } else if (w_.precipitation > missing::kAbove) {
       generatePrecipitation();
       perturbAmount();
     }
     if (!station_.measures(MeasuredVariable::kTemperatures) || w_.tmin >= w_.tmax) {
       updateResiduals();
       generateTemperatures(s_.residuals, temperatureDay(), w_);
-    } else if (w_.tmax > 98.0f || w_.tmin > 98.0f) {
+    } else if (w_.tmax > missing::kTemperatureAbove || w_.tmin > missing::kTemperatureAbove) {
       updateResiduals();
       completeTemperature(s_.residuals, temperatureDay(), w_);
     }
-    if (w_.radiation < 1e-5f || w_.radiation > 900.0f || !station_.measures(MeasuredVariable::kRadiation)) {
+    if (w_.radiation < missing::kPositiveBelow || w_.radiation > missing::kAbove ||
+        !station_.measures(MeasuredVariable::kRadiation)) {
       updateResiduals();
       generateRadiation();
     }
     const float rh = w_.relativeHumidity;
-    if (rh < 0.0f || rh > 1.0f || (w_.humidityIsDewPoint && rh < 900.0f)) {
+    if (rh < 0.0f || rh > 1.0f || (w_.humidityIsDewPoint && rh < missing::kAbove)) {
       // A dew-point temperature in degrees Celsius.
       w_.meanTemperature = (w_.tmax + w_.tmin) / 2.0f;
       w_.relativeHumidity = relativeHumidityOfDewPoint(rh, w_.meanTemperature);
       w_.humidityIsDewPoint = true;
-    } else if (rh < 1e-5f || !station_.measures(MeasuredVariable::kRelativeHumidity)) {
+    } else if (rh < missing::kPositiveBelow || !station_.measures(MeasuredVariable::kRelativeHumidity)) {
       updateResiduals();
       generateRelativeHumidity(humidityBounds_.of(s_.residuals.rhMeanAdj), s_.streams, w_);
     }
-    if (w_.windSpeed < 1e-5f || w_.windSpeed > 900.0f || !station_.measures(MeasuredVariable::kWindSpeed))
+    if (w_.windSpeed < missing::kPositiveBelow || w_.windSpeed > missing::kAbove ||
+        !station_.measures(MeasuredVariable::kWindSpeed))
       generateWindSpeed(station_, clock_.month, s_.streams, w_);
   }
 

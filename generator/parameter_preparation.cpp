@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/missing_values.h"
 #include "generator/calibration_deviates.h"
 #include "generator/precipitation.h"
 #include "generator/solar_geometry.h"
@@ -11,8 +12,8 @@
 namespace kova {
 namespace {
 
-constexpr float kMissing = 1e-10f;
-constexpr float kRainShapeMissing = 1e-5f;
+constexpr float kMissing = missing::kUnsetBelow;
+constexpr float kRainShapeMissing = missing::kRainShapeBelow;
 
 float daysOfMonth(int month) { return static_cast<float>(kMonthStart(month + 1) - kMonthStart(month)); }
 int middleDayOf(int month) { return (kMonthStart(month) + kMonthStart(month + 1)) / 2; }

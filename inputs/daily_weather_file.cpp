@@ -1,5 +1,6 @@
 #include "inputs/daily_weather_file.h"
 
+#include "formats/daily_record.h"
 #include "records/calendar.h"
 #include "textio/layout.h"
 
@@ -12,14 +13,9 @@ std::string startDateBeyondFileLine() {
   return message;
 }
 
-const Layout& firstMeasuredRecordLayout() {
-  static const Layout kFirstRecord("(2X,3I4,7F6.0)");
-  return kFirstRecord;
-}
-
 bool seekStartDate(InputFile& file, RunParameters& run) {
-  const Layout& kFirstRecord = firstMeasuredRecordLayout();
-  static const Layout kSkippedRecord("(14X,7F6.0)");
+  const Layout& kFirstRecord = daily_record::firstMeasuredLayout();
+  const Layout& kSkippedRecord = daily_record::skippedMeasuredLayout();
   file.rewind();
   std::int32_t y = 0, b = 0, k = 0;
   float ignored[7];
@@ -61,7 +57,7 @@ bool seekStartDate(InputFile& file, RunParameters& run) {
 }
 
 bool readMeasuredDay(InputFile& file, MeasuredDay& d) {
-  static const Layout kMeasuredDay("(15X,F5.0,6F6.0)");
+  const Layout& kMeasuredDay = daily_record::measuredDayLayout();
   ReadResult result =
       kMeasuredDay.read(file, d.radiation, d.tmax, d.tmin, d.precipitation, d.relativeHumidity, d.windSpeed);
   if (result.condition == ReadCondition::kReadError)

@@ -8,14 +8,11 @@
 
 namespace kova {
 
-class Layout;
-
 // Positions the measured daily weather file so that its next record is the
 // start date's. When the file ends before the start date is reached, sets
 // inputVariablesCode to 0 (everything generated) and returns false: the
-// caller shows startDateBeyondFileLine() on the console.
-// The layout the first record is read with, its date included.
-const Layout& firstMeasuredRecordLayout();
+// caller shows startDateBeyondFileLine() on the console. The record's
+// layouts are formats/daily_record.h's.
 
 bool seekStartDate(InputFile& file, RunParameters& run);
 std::string startDateBeyondFileLine();

@@ -12,13 +12,8 @@ std::string trimmedName(const std::string& field) {
   return field.substr(first, last - first + 1);
 }
 
-const Layout& fileListRecordLayout() {
-  static const Layout kListName("(10X,A20)");
-  return kListName;
-}
-
 ListFileNames readListNames(InputFile& fileList) {
-  const Layout& kListName = fileListRecordLayout();
+  const Layout& kListName = list_files::fileListRecordLayout();
   ListFileNames names;
   for (ListedName* listed : {&names.site, &names.statistics, &names.wind}) {
     std::string field;

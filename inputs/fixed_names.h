@@ -3,17 +3,12 @@
 #include <array>
 #include <string>
 
+#include "formats/list_files.h"
 #include "textio/text_file.h"
 
 namespace kova {
 
-class Layout;
-
-// The two control files of the working directory, found by fixed names: the
-// run control file lists the runs, the file-list file names the three
-// station lists.
-inline constexpr const char* kRunControlFileName = "KOVARUN.DAT";
-inline constexpr const char* kFileListFileName = "KOVAFILE.DAT";
+// The control files of the working directory: formats/list_files.h.
 
 // A file name taken from a fixed-width field, without leading and trailing blanks.
 std::string trimmedName(const std::string& field);
@@ -23,9 +18,6 @@ struct ListedName {
   std::string name;  // as read from its field, blanks included
   long line = 0;
 };
-
-// The layout of each record of the file-list file.
-const Layout& fileListRecordLayout();
 
 struct ListFileNames {
   ListedName site, statistics, wind;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "formats/daily_record.h"
 #include "inputs/daily_weather_file.h"
 #include "inputs/fixed_names.h"
 #include "inputs/monthly_statistics.h"
@@ -21,11 +22,8 @@ namespace kova {
 namespace {
 namespace fs = std::filesystem;
 
-
 constexpr const char* kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr const char* kStatisticsLines[] = {"TMX",  "TMN",  "SDMX", "SDMN", "PRCP", "SDRF", "SKRF",
-                                            "PW/D", "PW/W", "DAYP", "ALPH", "RAD",  "TDP",  "WSPD"};
 
 std::string realText(float x) {
   char buf[32];
@@ -210,7 +208,7 @@ class Checker {
         return false;
       }
       std::vector<FieldRead> r = checkRecord(kFileListFileName, i + 1, lines[static_cast<size_t>(i)],
-                                             fileListRecordLayout(), {roles[i]});
+                                             list_files::fileListRecordLayout(), {roles[i]});
       *names[i] = r[0].text;
     }
     bool all = true;
@@ -239,9 +237,9 @@ class Checker {
       error(name + ", line " + std::to_string(lines.size() + 1), std::string("end of file: no ") + what);
       return false;
     };
-    if (!need(4, "run parameter line")) return std::nullopt;
+    if (!need(site_file::kRunParametersLine, "run parameter line")) return std::nullopt;
     const std::vector<FieldRead> run = checkRecord(
-        name, 4, lines[3], runParameterLayout(),
+        name, site_file::kRunParametersLine, lines[site_file::kRunParametersLine - 1], site_file::runParameterLayout(),
         {"years", "beginYear", "beginMonth", "beginDay", "(not used)", "inputVariablesCode", "generatorCycles",
          "ignoreLeapYears"});
     if (std::any_of(run.begin(), run.end(), [](const FieldRead& r) { return !r.ok; })) return std::nullopt;
@@ -257,10 +255,10 @@ class Checker {
         warn(line4, "start day " + std::to_string(day) + " is outside month " + std::to_string(month) + " (" +
                         std::to_string(length) + " days): the run starts on a later date of the calendar");
     }
-    if (!need(5, "site coordinates line")) return std::nullopt;
-    const std::vector<FieldRead> coordinates =
-        checkRecord(name, 5, lines[4], siteCoordinatesLayout(),
-                    {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
+    if (!need(site_file::kCoordinatesLine, "site coordinates line")) return std::nullopt;
+    const std::vector<FieldRead> coordinates = checkRecord(
+        name, site_file::kCoordinatesLine, lines[site_file::kCoordinatesLine - 1], site_file::coordinatesLayout(),
+        {"latitude", "longitude", "alphaAdjustment", "elevation", "p5mxYears", "BTA", "EXPK", "windPower"});
     Site site;
     site.latitude = coordinates[0].real;
     site.longitude = coordinates[1].real;
@@ -273,8 +271,13 @@ class Checker {
     if (!(site.longitude >= -180.0f && site.longitude <= 180.0f))
       warn(line5, "longitude " + realText(site.longitude) + " is outside -180 to 180");
     if (site.inputVariablesCode > 0) {
-      if (!need(6, "daily weather file name, although the input-variables code is above 0")) return site;
-      site.dailyWeatherFile = checkRecord(name, 6, lines[5], dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0].text;
+      if (!need(site_file::kDailyWeatherFileLine,
+                "daily weather file name, although the input-variables code is above 0"))
+        return site;
+      site.dailyWeatherFile =
+          checkRecord(name, site_file::kDailyWeatherFileLine, lines[site_file::kDailyWeatherFileLine - 1],
+                      site_file::dailyWeatherFileNameLayout(), {"dailyWeatherFileName"})[0]
+              .text;
     }
     return site;
   }
@@ -282,22 +285,23 @@ class Checker {
   void checkStatistics(const std::string& name) {
     if (!firstLook(name)) return;
     const std::vector<std::string> lines = linesOf(name);
-    if (lines.size() < 3) {
+    if (lines.size() < static_cast<size_t>(statistics_file::kFirstLine)) {
       error(name + ", line " + std::to_string(lines.size() + 1), "end of file: no monthly values");
       return;
     }
-    const bool wide = probeStatisticsLayout(lines[2]) == StatisticsLayout::kWide;
-    note("  " + name + ": the " + (wide ? "wide layout 12F10.0" : "narrow layout 12F6.0") +
-         " (from the first ten columns of line 3)");
-    for (size_t i = 0; i < 14; ++i) {
-      const size_t index = i + 2;
+    const StatisticsLayout layout = statistics_file::probe(lines[statistics_file::kProbeLine - 1]);
+    note("  " + name + ": the " + statistics_file::layoutName(layout) + " (from the first " +
+         std::to_string(statistics_file::fieldWidth(StatisticsLayout::kWide)) + " columns of line " +
+         std::to_string(statistics_file::kProbeLine) + ")");
+    for (size_t i = 0; i < statistics_file::kLines.size(); ++i) {
+      const size_t index = i + statistics_file::kHeaderLines;
       if (index >= lines.size()) {
-        error(name + ", line " + std::to_string(index + 1), "end of file: no " + std::string(kStatisticsLines[i]) +
-                                                                 " line");
+        error(name + ", line " + std::to_string(index + 1),
+              "end of file: no " + std::string(statistics_file::kLines[i].name) + " line");
         return;
       }
-      checkRecord(name, static_cast<int>(index + 1), lines[index], statisticsLineLayout(wide ? StatisticsLayout::kWide : StatisticsLayout::kNarrow),
-                  monthlyNames(kStatisticsLines[i]));
+      checkRecord(name, static_cast<int>(index + 1), lines[index], statistics_file::lineLayout(layout),
+                  monthlyNames(statistics_file::kLines[i].name));
     }
   }
 
@@ -336,13 +340,15 @@ class Checker {
   void checkWind(const std::string& name) {
     if (!firstLook(name)) return;
     const std::vector<std::string> lines = linesOf(name);
-    for (size_t index = 2; index < 19; ++index) {
+    const size_t speeds = wind_file::kSpeedLine - 1;
+    for (size_t index = speeds; index < static_cast<size_t>(wind_file::kLines); ++index) {
       if (index >= lines.size()) {
-        error(name + ", line " + std::to_string(index + 1), "end of file: the wind file has 19 lines");
+        error(name + ", line " + std::to_string(index + 1),
+              "end of file: the wind file has " + std::to_string(wind_file::kLines) + " lines");
         return;
       }
-      const std::string label = index == 2 ? "WSPD" : "direction " + std::to_string(index - 2);
-      checkRecord(name, static_cast<int>(index + 1), lines[index], windLineLayout(), monthlyNames(label));
+      const std::string label = index == speeds ? "WSPD" : "direction " + std::to_string(index - speeds);
+      checkRecord(name, static_cast<int>(index + 1), lines[index], wind_file::lineLayout(), monthlyNames(label));
     }
   }
 
@@ -356,21 +362,26 @@ class Checker {
       warn(name, "no records: the run generates every day");
       return;
     }
-    checkRecord(name, 1, lines[0], firstMeasuredRecordLayout(),
-                {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
+    checkRecord(
+        name, 1, lines[0], daily_record::firstMeasuredLayout(),
+        {"year", "month", "day", "radiation", "tmax", "tmin", "precipitation", "humidity", "wind", "(not used)"});
     // Every record, read as a stream: a measured file may be long.
+    constexpr auto kUnread = daily_record::kUnreadRadiationColumns;
+    constexpr auto kRead = daily_record::kMeasuredRadiationColumns;
     int cut = 0, first = 0;
     InputFile file((dir_ / name).string());
     int line = 0;
     for (std::string_view record; file.nextRecord(record);) {
       ++line;
-      if (record.size() > 14 && record[14] != ' ') {
+      const std::string_view unread = kUnread.in(record);
+      if (unread.find_first_not_of(' ') != std::string_view::npos) {
         if (cut++ == 0) first = line;
       }
     }
     if (cut > 0)
       warn(name + ", line " + std::to_string(first),
-           "column 15 is not read, so radiation is read from columns 16-20 only; " + std::to_string(cut) +
+           "column " + std::to_string(kUnread.first) + " is not read, so radiation is read from columns " +
+               std::to_string(kRead.first) + "-" + std::to_string(kRead.last()) + " only; " + std::to_string(cut) +
                " record(s) have text in it");
   }
 

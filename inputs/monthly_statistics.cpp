@@ -4,32 +4,16 @@
 
 namespace kova {
 
-StatisticsLayout probeStatisticsLayout(std::string_view line3) {
-  std::string first(line3.substr(0, 10));
-  first.resize(10, ' ');
-  float ignored = 0.0f;
-  return parseRealField(first, 0, ignored) ? StatisticsLayout::kWide : StatisticsLayout::kNarrow;
-}
-
-const Layout& statisticsLineLayout(StatisticsLayout layout) {
-  static const Layout kWide("(12F10.0)");
-  static const Layout kNarrow("(12F6.0)");
-  return layout == StatisticsLayout::kWide ? kWide : kNarrow;
-}
-
 void readMonthlyStatistics(InputFile& file, StationParameters& s) {
   static const Layout kSkipRecord("()");
-  static const Layout kProbe("(A10)");
   file.rewind();
-  file.require(kSkipRecord.read(file));
-  file.require(kSkipRecord.read(file));
-  std::string probe(10, ' ');
-  file.require(kProbe.read(file, FieldTarget(probe, 10)));
+  for (int header = 0; header < statistics_file::kHeaderLines; ++header) file.require(kSkipRecord.read(file));
+  const Layout& probe = statistics_file::probeLayout();
+  std::string probed(static_cast<size_t>(statistics_file::fieldWidth(StatisticsLayout::kWide)), ' ');
+  file.require(probe.read(file, FieldTarget(probed, static_cast<int>(probed.size()))));
   file.backspace();
-  const Layout& layout = statisticsLineLayout(probeStatisticsLayout(probe));
-  MonthlyValues* lines[] = {&s.TMX, &s.TMN, &s.SDMX, &s.SDMN, &s.PRCP, &s.SDRF(), &s.SKRF(),
-                            &s.PWD(), &s.PWW(), &s.DAYP, &s.ALPH, &s.RAD,  &s.TDP,  &s.statisticsWindSpeed};
-  for (MonthlyValues* line : lines) readMonthlyLine(file, layout, *line);
+  const Layout& layout = statistics_file::lineLayout(statistics_file::probe(probed));
+  for (const statistics_file::LineEntry& line : statistics_file::kLines) readMonthlyLine(file, layout, line.member(s));
 }
 
 void readMonthlyLine(InputFile& file, const Layout& layout, MonthlyValues& v) {

@@ -6,29 +6,14 @@
 
 namespace kova {
 
-const Layout& runParameterLayout() {
-  static const Layout kRunParameters("(20I4)");
-  return kRunParameters;
-}
-
-const Layout& siteCoordinatesLayout() {
-  static const Layout kCoordinates("(10F8.2)");
-  return kCoordinates;
-}
-
-const Layout& dailyWeatherFileNameLayout() {
-  static const Layout kName("(A20)");
-  return kName;
-}
-
 void readTitles(InputFile& site, SiteTitles& titles) {
-  static const Layout kTitle("(A80)");
-  for (std::string& title : titles) site.require(kTitle.read(site, FieldTarget(title, kTitleLength)));
+  for (std::string& title : titles) site.require(site_file::titleLayout().read(site, FieldTarget(title, kTitleLength)));
 }
 
 void readRunParameters(InputFile& site, RunParameters& run) {
-  site.require(runParameterLayout().read(site, run.years, run.beginYear, run.beginMonth, run.beginDay, run.unused,
-                                   run.inputVariablesCode, run.generatorCycles, run.ignoreLeapYears));
+  site.require(site_file::runParameterLayout().read(site, run.years, run.beginYear, run.beginMonth, run.beginDay,
+                                                    run.unused, run.inputVariablesCode, run.generatorCycles,
+                                                    run.ignoreLeapYears));
   // The start month indexes the calendar tables, and the day of the year is
   // counted from the start day. A day past the end of its month is allowed:
   // it runs on into the next month.
@@ -40,8 +25,8 @@ void readRunParameters(InputFile& site, RunParameters& run) {
 }
 
 void readSiteCoordinates(InputFile& site, StationParameters& s) {
-  site.require(siteCoordinatesLayout().read(site, s.latitude, s.longitude, s.alphaAdjustment, s.elevation, s.p5mxYears, s.BTA,
-                                 s.EXPK, s.windPower));
+  site.require(site_file::coordinatesLayout().read(site, s.latitude, s.longitude, s.alphaAdjustment, s.elevation,
+                                                   s.p5mxYears, s.BTA, s.EXPK, s.windPower));
   if (!(s.latitude >= -90.0f && s.latitude <= 90.0f)) {
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", static_cast<double>(s.latitude));
@@ -51,7 +36,7 @@ void readSiteCoordinates(InputFile& site, StationParameters& s) {
 
 ListedName readDailyWeatherFileName(InputFile& site) {
   std::string name(kFileNameLength, ' ');
-  site.require(dailyWeatherFileNameLayout().read(site, FieldTarget(name, kFileNameLength)));
+  site.require(site_file::dailyWeatherFileNameLayout().read(site, FieldTarget(name, kFileNameLength)));
   return {name, site.lineNumber()};
 }
 

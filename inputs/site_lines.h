@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/site_file.h"
 #include "inputs/fixed_names.h"
 #include "records/run_parameters.h"
 #include "records/station_parameters.h"
@@ -7,16 +8,7 @@
 
 namespace kova {
 
-class Layout;
-
-// The lines of a site file, in file order: three titles, the run
-// parameters, the site coordinates and, for a run with measured weather,
-// the name of its daily weather file.
-
-// The layouts of lines 4, 5 and 6.
-const Layout& runParameterLayout();
-const Layout& siteCoordinatesLayout();
-const Layout& dailyWeatherFileNameLayout();
+// The lines of a site file (formats/site_file.h), in file order.
 
 // Lines 1-3.
 void readTitles(InputFile& site, SiteTitles& titles);

@@ -6,20 +6,15 @@
 #include "textio/layout.h"
 
 namespace kova {
-const Layout& windLineLayout() {
-  static const Layout kWindLine("(12F6.2,8X)");
-  return kWindLine;
-}
 
 void openWindFile(InputFile& file, const std::string& name, FileSystem& files, const NamedBy& namedBy) {
   static const Layout kSkipRecord("()");
   file.open(name, files, namedBy);
-  file.require(kSkipRecord.read(file));
-  file.require(kSkipRecord.read(file));
+  for (int header = 0; header < wind_file::kHeaderLines; ++header) file.require(kSkipRecord.read(file));
 }
 
 void readWindSpeeds(InputFile& file, StationParameters& s) {
-  readMonthlyLine(file, windLineLayout(), s.WSPD);
+  readMonthlyLine(file, wind_file::lineLayout(), s.WSPD);
   for (int m = 1; m <= 12; ++m)
     if (s.WSPD[m] < 1e-10f) s.WSPD[m] = s.statisticsWindSpeed[m];
   float sum = 0.0f;
@@ -29,7 +24,8 @@ void readWindSpeeds(InputFile& file, StationParameters& s) {
 
 void readWindDirections(InputFile& file, StationParameters& s) {
   MonthlyValues direction;
-  for (int line = 1; line <= 16; ++line) readMonthlyLine(file, windLineLayout(), direction);
+  for (int line = 1; line <= wind_file::kDirectionLines; ++line)
+    readMonthlyLine(file, wind_file::lineLayout(), direction);
   if (s.WSPD[1] > 0.0f) {
     float g = powerLogIntegral(s.windPower);
     for (int m = 1; m <= 12; ++m) s.windScale[m] = s.WSPD[m] / g;

@@ -2,18 +2,15 @@
 
 #include <string>
 
+#include "formats/wind_file.h"
 #include "records/station_parameters.h"
 #include "textio/text_file.h"
 
 namespace kova {
 
-class Layout;
-
-// Opens the monthly wind file and skips its two header lines. `namedBy`
-// says which list line named it, for the message when it cannot be opened.
-// The layout of the monthly means line and of each direction line.
-const Layout& windLineLayout();
-
+// Opens the monthly wind file (formats/wind_file.h) and skips its header
+// lines. `namedBy` says which list line named it, for the message when it
+// cannot be opened.
 void openWindFile(InputFile& file, const std::string& name, FileSystem& files = diskFileSystem(),
                   const NamedBy& namedBy = {});
 

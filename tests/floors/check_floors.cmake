@@ -1,8 +1,9 @@
 # Checks that dependencies run one way, from the bottom floor up:
 #
-#   textio  <-  records  <-  inputs, generator  <-  reports  <-  app  <-  tools  <-  tools/python
+#   textio  <-  records  <-  formats  <-  inputs, generator  <-  reports  <-  app  <-  tools  <-  tools/python
 #
-# A file may include headers of its own folder and of lower floors; inputs
+# A file may include headers of its own folder and of lower floors (the
+# file formats, formats/, sit on textio and records only); inputs
 # and generator share a floor and do not include each other. The companion
 # tools under tools/ sit on top and may include every floor (and their own
 # tool), and no floor includes them. The Python module (tools/python)
@@ -26,14 +27,15 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "check_floors: give -DSOURCE_DIR=<source tree>")
 endif()
 
-set(floors textio records inputs generator reports app)
+set(floors textio records formats inputs generator reports app)
 set(rank_textio 0)
 set(rank_records 1)
-set(rank_inputs 2)
-set(rank_generator 2)
-set(rank_reports 3)
-set(rank_app 4)
-set(rank_tools 5)
+set(rank_formats 2)
+set(rank_inputs 3)
+set(rank_generator 3)
+set(rank_reports 4)
+set(rank_app 5)
+set(rank_tools 6)
 
 set(problems "")
 

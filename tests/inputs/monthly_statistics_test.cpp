@@ -12,23 +12,6 @@
 namespace kova {
 namespace {
 
-
-TEST(StatisticsLayoutProbe, FirstTenColumnsReadAsOneNumber) {
-  struct Case {
-    const char* line;
-    StatisticsLayout expected;
-  } const cases[] = {
-      {"      25.3      26.1", StatisticsLayout::kWide},
-      {"        -7        -5", StatisticsLayout::kWide},
-      {" -2.50  1.20  3.40", StatisticsLayout::kNarrow},  // two decimal points
-      {"  12.3  14.5  16.0", StatisticsLayout::kWide},    // reads as 12.314
-      {"    15  -3.5", StatisticsLayout::kNarrow},        // a minus sign after a digit
-      {"", StatisticsLayout::kWide},                      // blank: a successful read of 0
-      {"   7", StatisticsLayout::kWide},                  // short line padded with blanks
-  };
-  for (const Case& c : cases) EXPECT_EQ(probeStatisticsLayout(c.line), c.expected) << '"' << c.line << '"';
-}
-
 // Twelve fields of `width` columns holding base + month, January first.
 std::string monthLine(int width, float base) {
   std::string line;

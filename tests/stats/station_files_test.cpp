@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "formats/wind_file.h"
 #include "inputs/monthly_statistics.h"
 #include "support/run_directory.h"
 #include "support/station_files.h"
@@ -54,7 +55,7 @@ TEST(StatsStatisticsFile, KovaReadsBackEveryValueInTheWideLayout) {
   EXPECT_EQ(lines[0], "TEST STATION");
   EXPECT_NE(lines[1].find("2001-01-01 TO 2002-12-31, 730 DAYS USED"), std::string::npos) << lines[1];
   // January TMX is negative and still passes the wide-layout probe.
-  EXPECT_EQ(probeStatisticsLayout(lines[2]), StatisticsLayout::kWide);
+  EXPECT_EQ(statistics_file::probe(lines[2]), StatisticsLayout::kWide);
 
   InputFile file(path);
   StationParameters station;
@@ -105,7 +106,7 @@ TEST(StatsWindFile, EqualDirectionsWithoutDirectionData) {
   std::vector<std::string> lines = dir.lines("WIND.DAT");
   ASSERT_EQ(lines.size(), 19u);
   EXPECT_NE(lines[1].find("NO DIRECTION DATA"), std::string::npos) << lines[1];
-  static const Layout kWindLine("(12F6.2,8X)");
+  const Layout& kWindLine = wind_file::lineLayout();
   float january = 0.0f, december = 0.0f, rest[10];
   ASSERT_TRUE(kWindLine
                   .readRecord(lines[2], std::vector<FieldTarget>{january, rest[0], rest[1], rest[2], rest[3], rest[4],

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "formats/daily_extra_file.h"
+#include "formats/daily_record.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
@@ -94,6 +96,17 @@ std::vector<ExtraColumn> dailyExtraColumns() {
   };
 }
 
+namespace {
+
+constexpr size_t kRecordLength = daily_extra_file::kRecordLength;
+
+std::string wrongLength(const std::string& line) {
+  return "record of " + std::to_string(line.size()) + " characters; a daily extra record has " +
+         std::to_string(kRecordLength);
+}
+
+}  // namespace
+
 DailyExtraReader::DailyExtraReader(const std::string& path, std::string dlySource, long dlyDays)
     : lines_(path), dlySource_(std::move(dlySource)), dlyDays_(dlyDays) {}
 
@@ -122,16 +135,14 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
                            std::to_string(dlyDays_) + " days");
   const int number = number_;
   const std::string& line = line_;
-  if (line.size() != 50)
-    throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                       "record of " + std::to_string(line.size()) + " characters; a daily extra record has 50");
+  if (line.size() != kRecordLength) throw Stop::atLine(ExitStatus::kBadInput, source, number, wrongLength(line));
   if (records_ >= dlyDays_)
     throw Stop::atLine(ExitStatus::kBadInput, source, number, "more records than " + dlySource_ + " has days");
   Date date;
   bool yearFollows = false;
   int* parts[3] = {&date.year, &date.month, &date.day};
   for (size_t k = 0; k < 3; ++k) {
-    const std::string field = line.substr(2 + 4 * k, 4);
+    const std::string field(daily_extra_file::dateColumns(static_cast<int>(k)).in(line));
     // A year past 9999, as in the .DLY: it follows on from the record before.
     if (k == 0 && previous_ && field == "****") {
       yearFollows = true;
@@ -139,21 +150,25 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
     }
     std::int32_t v = 0;
     if (!parseIntegerField(field, v))
-      throw Stop::atLine(ExitStatus::kBadInput, source, number, "the date (columns 3-14) is not three numbers");
+      throw Stop::atLine(ExitStatus::kBadInput, source, number,
+                         "the date (columns " + std::to_string(daily_extra_file::kDateColumns.first) + "-" +
+                             std::to_string(daily_extra_file::kDateColumns.last()) + ") is not three numbers");
     *parts[k] = v;
   }
   if (yearFollows) {
     const Date& before = *previous_;
-    date.year =
-        before.year + ((date.month > before.month || (date.month == before.month && date.day > before.day)) ? 0 : 1);
+    date.year = *daily_record::followedYear(daily_extra_file::dateColumns(0).in(line),
+                                            daily_record::RecordDate{before.year, before.month, before.day}, date.month,
+                                            date.day);
   }
   if (date != record.date)
     throw Stop::atLine(ExitStatus::kBadInput, source, number,
                        "date " + isoDate(date) + " is not " + isoDate(record.date) + ", the date of record " +
                            std::to_string(records_ + 1) + " of " + dlySource_);
   previous_ = date;
-  for (size_t c = 0; c < 4; ++c) {
-    const std::string field = line.substr(14 + 9 * c, 9);
+  for (size_t c = 0; c < static_cast<size_t>(daily_extra_file::kValueFields); ++c) {
+    const FieldColumns columns = daily_extra_file::valueColumns(static_cast<int>(c));
+    const std::string field(columns.in(line));
     float v = 0.0f;
     if (field.find('*') != std::string::npos) {
       values.push_back(std::nullopt);
@@ -161,7 +176,7 @@ void DailyExtraReader::next(const DailyRecord& record, std::vector<std::optional
       values.push_back(static_cast<double>(v));
     } else {
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                         "columns " + std::to_string(15 + 9 * c) + "-" + std::to_string(23 + 9 * c) +
+                         "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
                              " are not a number: '" + field + "'");
     }
   }
@@ -177,9 +192,7 @@ void DailyExtraReader::finish() {
                              std::to_string(dlyDays_) + " days");
     return;
   }
-  if (line_.size() != 50)
-    throw Stop::atLine(ExitStatus::kBadInput, source, number_,
-                       "record of " + std::to_string(line_.size()) + " characters; a daily extra record has 50");
+  if (line_.size() != kRecordLength) throw Stop::atLine(ExitStatus::kBadInput, source, number_, wrongLength(line_));
   throw Stop::atLine(ExitStatus::kBadInput, source, number_, "more records than " + dlySource_ + " has days");
 }
 

@@ -34,8 +34,8 @@ std::string dailyExtraPath(const std::string& dlyPath);
 
 // The daily extra file's records, in step with its .DLY's: snowfall, snow
 // water, snowmelt and EI. next() and finish() throw Stop naming the
-// file and line for a record that is not one of the file's (50
-// characters: 2X,3I4,4F9.2), whose date is not the .DLY's date of the same
+// file and line for a record that is not one of the file's
+// (formats/daily_extra_file.h), whose date is not the .DLY's date of the same
 // record, or a file with more or fewer records than the .DLY. A year
 // written as asterisks (past 9999) follows on from the record before, as
 // in the .DLY.

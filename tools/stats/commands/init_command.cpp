@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "formats/statistics_file.h"
 #include "tools/stats/analysis/fitted_model.h"
 #include "tools/stats/analysis/low_frequency_fit.h"
 #include "tools/stats/analysis/occurrence_fit.h"
@@ -391,7 +392,8 @@ int runInit(const std::vector<std::string>& arguments, std::ostream& out, std::o
                              (at / kWindFileName).string()};
     statisticsOptions.decimals = 4;
     statisticsOptions.secondHeader = "CALIBRATED FROM OBSERVED " + isoDate(observed.first) + " TO " +
-                                     isoDate(observed.last) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM";
+                                     isoDate(observed.last) + "; " +
+                                     statistics_file::layoutTitle(StatisticsLayout::kWide) + "; WET DAY >= 0.1 MM";
     const int years = o.calibrationYears;
     const Realization calibrationRealization{o.calibrationRealization, StreamFamily::kPcg32};
     // Under a fitted model the calibration's temperatures go to the model

@@ -13,9 +13,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "generator/correlation_repair.h"
 #include "inputs/network_file.h"
 #include "inputs/station_model_file.h"
+#include "textio/layout.h"
 #include "tools/stats/analysis/network_dependence.h"
 #include "tools/stats/base/staged_output.h"
 #include "tools/stats/commands/option_table.h"
@@ -128,9 +131,7 @@ std::string shown(double v, const char* format = "%.4f") {
 }
 
 std::string listLine(size_t number, const std::string& file, const NetworkSeries::Station& s) {
-  char text[120];
-  std::snprintf(text, sizeof text, "%zu %s %.2f %.2f\r\n", number, file.c_str(), s.latitude, s.longitude);
-  return text;
+  return list_files::stationListEntry(static_cast<int>(number), file, s.latitude, s.longitude) + "\r\n";
 }
 
 // The station's days as a CSV init reads: date, prcp, tmax, tmin.
@@ -175,20 +176,23 @@ double median(std::vector<double> x) {
   return x.size() % 2 ? x[h] : (x[h - 1] + x[h]) / 2.0;
 }
 
-// A site file whose run simulates `years` years: the years are the first
-// four columns of its fourth line (I4).
+// A site file whose run simulates `years` years, written in the years'
+// field of its run parameters line.
 std::string withYears(const std::string& site, int years) {
+  constexpr FieldColumns kYears = site_file::columnsOf(site_file::RunField::kYears);
   size_t at = 0;
-  for (int line = 0; line < 3 && at != std::string::npos; ++line) {
+  for (int line = 1; line < site_file::kRunParametersLine && at != std::string::npos; ++line) {
     at = site.find('\n', at);
     if (at != std::string::npos) ++at;
   }
-  if (at == std::string::npos || at + 4 > site.size())
+  const auto width = static_cast<size_t>(kYears.width);
+  if (at != std::string::npos) at += static_cast<size_t>(kYears.first - 1);
+  if (at == std::string::npos || at + width > site.size())
     throw Stop(ExitStatus::kBadInput, "a site file without its run parameters line");
-  char field[8];
-  std::snprintf(field, sizeof field, "%4d", years);
+  std::string field;
+  appendInteger(field, years, kYears.width);
   std::string changed = site;
-  changed.replace(at, 4, field);
+  changed.replace(at, width, field);
   return changed;
 }
 
@@ -301,11 +305,13 @@ int runInitNetwork(const std::vector<std::string>& arguments, std::ostream& out,
     sites += listLine(k + 1, runNames[k] + ".SIT", s);
     statistics += listLine(k + 1, runNames[k] + ".STA", s);
     winds += listLine(k + 1, runNames[k] + ".WND", s);
-    runs += "'" + runNames[k] + "' " + std::to_string(k + 1) + " " + std::to_string(k + 1) + " " +
-            std::to_string(k + 1) + "\r\n";
+    const int number = static_cast<int>(k + 1);
+    runs += list_files::runRecord(runNames[k], number, number, number);
   }
-  files.push_back({"KOVARUN.DAT", runs + "'STOP' 0 0 0\r\n"});
-  files.push_back({"KOVAFILE.DAT", "SITELIST  SITES.LST\r\nSTATLIST  STATS.LST\r\nWINDLIST  WIND.LST\r\n"});
+  files.push_back({kRunControlFileName, runs + list_files::closingRunRecord("STOP")});
+  files.push_back({kFileListFileName, list_files::fileListRecord(list_files::kFileListLabels[0], "SITES.LST") +
+                                          list_files::fileListRecord(list_files::kFileListLabels[1], "STATS.LST") +
+                                          list_files::fileListRecord(list_files::kFileListLabels[2], "WIND.LST")});
   files.push_back({"SITES.LST", sites});
   files.push_back({"STATS.LST", statistics});
   files.push_back({"WIND.LST", winds});

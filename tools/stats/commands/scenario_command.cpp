@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "textio/layout.h"
 #include "tools/stats/base/input_lines.h"
 #include "tools/stats/commands/option_table.h"
@@ -179,17 +181,23 @@ int runSingle(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
 // realizations carry runs of limited length: the grid's runs would stop.
 void checkSiteTakesRealization(const std::string& path, const std::vector<std::string>& site,
                                const Realization& realization) {
-  if (site.size() < 4)
+  constexpr int kLine = site_file::kRunParametersLine;
+  if (site.size() < static_cast<size_t>(kLine))
     throw Stop::atLine(ExitStatus::kBadInput, path, static_cast<int>(site.size()) + 1,
-                       "the site file ends before line 4");
+                       "the site file ends before line " + std::to_string(kLine));
   std::int32_t years = 0, cycles = 0;
-  const std::string& line = site[3];
-  if (!parseIntegerField(line.substr(0, std::min<size_t>(4, line.size())), years))
-    throw Stop::atLine(ExitStatus::kBadInput, path, 4, "years (columns 1-4) is not a number");
-  if (line.size() > 24 && !parseIntegerField(line.substr(24, 4), cycles))
-    throw Stop::atLine(ExitStatus::kBadInput, path, 4, "generator cycles (columns 25-28) is not a number");
+  const std::string& line = site[kLine - 1];
+  constexpr FieldColumns kYears = site_file::columnsOf(site_file::RunField::kYears);
+  constexpr FieldColumns kCycles = site_file::columnsOf(site_file::RunField::kGeneratorCycles);
+  auto columnsText = [](FieldColumns c) { return std::to_string(c.first) + "-" + std::to_string(c.last()); };
+  if (!parseIntegerField(kYears.in(line), years))
+    throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
+                       "years (columns " + columnsText(kYears) + ") is not a number");
+  if (line.size() > static_cast<size_t>(kCycles.first - 1) && !parseIntegerField(kCycles.in(line), cycles))
+    throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
+                       "generator cycles (columns " + columnsText(kCycles) + ") is not a number");
   if (cycles > 0)
-    throw Stop::atLine(ExitStatus::kBadInput, path, 4,
+    throw Stop::atLine(ExitStatus::kBadInput, path, kLine,
                        "the site file asks for " + std::to_string(cycles) + " generator cycles, which realization " +
                            std::to_string(realization.number) +
                            " of the grid replaces: set them to 0, or give --realization 0 to keep them");
@@ -217,11 +225,17 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
     const std::vector<std::string> site = readInputLines(o.site);
     if (realization) checkSiteTakesRealization(o.site, site, *realization);
     std::int32_t code = 0;
-    if (site.size() >= 4 && site[3].size() > 20 && parseIntegerField(site[3].substr(20, 4), code) && code > 0) {
-      std::string field = site.size() >= 6 ? site[5].substr(0, 20) : std::string();
+    constexpr FieldColumns kCode = site_file::columnsOf(site_file::RunField::kInputVariablesCode);
+    constexpr int kRunLine = site_file::kRunParametersLine, kNameLine = site_file::kDailyWeatherFileLine;
+    if (site.size() >= static_cast<size_t>(kRunLine) &&
+        site[kRunLine - 1].size() > static_cast<size_t>(kCode.first - 1) &&
+        parseIntegerField(kCode.in(site[kRunLine - 1]), code) && code > 0) {
+      std::string field = site.size() >= static_cast<size_t>(kNameLine)
+                              ? std::string(site_file::kDailyWeatherFileColumns.in(site[kNameLine - 1]))
+                              : std::string();
       const size_t a = field.find_first_not_of(' ');
       if (a == std::string::npos)
-        throw Stop::atLine(ExitStatus::kBadInput, o.site, 6, "no daily weather file name for measured data");
+        throw Stop::atLine(ExitStatus::kBadInput, o.site, kNameLine, "no daily weather file name for measured data");
       dailyName = field.substr(a, field.find_last_not_of(' ') - a + 1);
       dailyText = copyText((std::filesystem::path(o.site).parent_path() / dailyName).string());
     }
@@ -277,9 +291,9 @@ int runGrid(const ScenarioOptions& o, std::ostream& out, std::ostream& err) {
   writeFileAtomically(target("SITES.LST"), formatStationList({{1, siteName}}));
   writeFileAtomically(target("STATS.LST"), formatStationList(statisticsList));
   writeFileAtomically(target("WIND.LST"), formatStationList({{1, windName}}));
-  writeFileAtomically(target("KOVAFILE.DAT"), formatFileList({"SITES.LST", "STATS.LST", "WIND.LST"}));
+  writeFileAtomically(target(kFileListFileName), formatFileList({"SITES.LST", "STATS.LST", "WIND.LST"}));
   writeFileAtomically(target("GRID.CSV"), table);
-  writeFileAtomically(target("KOVARUN.DAT"), formatRunControl(runs));
+  writeFileAtomically(target(kRunControlFileName), formatRunControl(runs));
   out << "wrote " << count << " scenarios and their runs to " << o.output << " (run kova there)\n";
   if (realization)
     out << "every run is on realization " << realization->number << " of the " << streamFamilyName(realization->family)

@@ -1,5 +1,6 @@
 #include "tools/stats/series/daily_output.h"
 
+#include "formats/daily_record.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 
@@ -7,25 +8,22 @@ namespace kova::stats {
 
 namespace {
 
-constexpr size_t kPlainLength = 50;
-constexpr size_t kFirstValueColumn = 15;  // 1-based
-constexpr size_t kValueWidth = 6;
+using daily_record::RecordText;
+using daily_record::TrailerField;
 
-std::string columns(const std::string& line, size_t first, size_t width) {
-  return first - 1 < line.size() ? line.substr(first - 1, width) : std::string();
-}
+constexpr size_t kPlainLength = daily_record::kRecordLength;
 
-bool asterisks(const std::string& field) { return field.find('*') != std::string::npos; }
+bool asterisks(std::string_view field) { return field.find('*') != std::string_view::npos; }
 
-std::string withoutBlanks(const std::string& field) {
+std::string withoutBlanks(std::string_view field) {
   std::string s;
   for (char c : field)
     if (c != ' ') s += c;
   return s;
 }
 
-std::optional<float> trailerNumber(const std::string& line, size_t first, size_t width) {
-  std::string f = columns(line, first, width);
+std::optional<float> trailerNumber(const RecordText& record, TrailerField field) {
+  std::string_view f = record.trailer(field);
   float v = 0.0f;
   if (asterisks(f) || !parseRealField(f, 2, v)) return std::nullopt;
   return v;
@@ -54,30 +52,36 @@ bool DailyRecordReader::next(DailyRecord& out) {
     }
     if (line.size() < kPlainLength)
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                         "record of " + std::to_string(line.size()) + " characters; a daily record has 50");
+                         "record of " + std::to_string(line.size()) + " characters; a daily record has " +
+                             std::to_string(kPlainLength));
+    const RecordText record(line);
     Date d;
     bool yearFollows = false;
     int* parts[3] = {&d.year, &d.month, &d.day};
     const char* names[3] = {"year", "month", "day"};
     for (size_t k = 0; k < 3; ++k) {
-      std::string f = columns(line, 3 + 4 * k, 4);
+      const auto field = static_cast<daily_record::Field>(k);
+      std::string f(record.field(field));
       std::int32_t v = 0;
       // A year past 9999 is written as asterisks: it follows on from the
       // record before (the month and day come first in this loop's order,
       // so the year is settled after them, below).
-      if (k == 0 && asterisks(f) && previous_) {
+      if (field == daily_record::Field::kYear && asterisks(f) && previous_) {
         yearFollows = true;
         continue;
       }
       if (!parseIntegerField(f, v))
         throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                           std::string(names[k]) + " (columns " + std::to_string(3 + 4 * k) + "-" +
-                               std::to_string(6 + 4 * k) + ") is not a number: '" + f + "'");
+                           std::string(names[k]) + " (columns " + std::to_string(daily_record::columnsOf(field).first) +
+                               "-" + std::to_string(daily_record::columnsOf(field).last()) + ") is not a number: '" +
+                               f + "'");
       *parts[k] = v;
     }
     if (yearFollows) {
       const Date& before = *previous_;
-      d.year = before.year + ((d.month > before.month || (d.month == before.month && d.day > before.day)) ? 0 : 1);
+      d.year =
+          *daily_record::followedYear(record.field(daily_record::Field::kYear),
+                                      daily_record::RecordDate{before.year, before.month, before.day}, d.month, d.day);
     }
     if (!isCalendarDate(d))
       throw Stop::atLine(ExitStatus::kBadInput, source, number,
@@ -90,8 +94,8 @@ bool DailyRecordReader::next(DailyRecord& out) {
     previous_ = d;
     out.date = d;
     for (size_t c = 0; c < kDailyColumns; ++c) {
-      const size_t first = kFirstValueColumn + c * kValueWidth;
-      std::string f = columns(line, first, kValueWidth);
+      const FieldColumns columns = daily_record::weatherColumns(static_cast<int>(c));
+      std::string f(columns.in(line));
       if (asterisks(f)) {
         out.values[c].reset();
         out.text[c].clear();
@@ -100,20 +104,20 @@ bool DailyRecordReader::next(DailyRecord& out) {
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
         throw Stop::atLine(ExitStatus::kBadInput, source, number,
-                           "columns " + std::to_string(first) + "-" + std::to_string(first + kValueWidth - 1) +
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
                                " are not a number: '" + f + "'");
       out.values[c] = v;
       out.text[c] = withoutBlanks(f);
     }
     out.trailer.reset();
-    if (line.size() > kPlainLength && columns(line, 102, 4) == "LAT=") {
+    if (record.hasTrailer()) {
       DailyTrailer t;
-      std::string name = columns(line, 80, 20);
+      std::string name(record.trailer(TrailerField::kRunName));
       size_t a = name.find_first_not_of(' ');
       t.runName = a == std::string::npos ? "" : name.substr(a, name.find_last_not_of(' ') - a + 1);
-      t.latitude = trailerNumber(line, 106, 7);
-      t.longitude = trailerNumber(line, 120, 7);
-      t.elevation = trailerNumber(line, 134, 7);
+      t.latitude = trailerNumber(record, TrailerField::kLatitude);
+      t.longitude = trailerNumber(record, TrailerField::kLongitude);
+      t.elevation = trailerNumber(record, TrailerField::kElevation);
       out.trailer = t;
     }
     return true;

@@ -5,14 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "formats/daily_record.h"
 #include "tools/stats/base/input_lines.h"
 #include "tools/stats/series/observed_series.h"
 
 namespace kova::stats {
 
-// The six weather columns of a kova .DLY record, in file order.
-enum class DailyColumn { kRadiation, kTmax, kTmin, kPrecipitation, kHumidity, kWindSpeed };
-inline constexpr int kDailyColumns = 6;
+// The six weather columns of a kova .DLY record (formats/daily_record.h),
+// in file order.
+enum class DailyColumn {
+  kRadiation = daily_record::weatherIndex(daily_record::Field::kRadiation),
+  kTmax = daily_record::weatherIndex(daily_record::Field::kTmax),
+  kTmin = daily_record::weatherIndex(daily_record::Field::kTmin),
+  kPrecipitation = daily_record::weatherIndex(daily_record::Field::kPrecipitation),
+  kHumidity = daily_record::weatherIndex(daily_record::Field::kRelativeHumidity),
+  kWindSpeed = daily_record::weatherIndex(daily_record::Field::kWindSpeed)
+};
+inline constexpr int kDailyColumns = daily_record::kWeatherFields;
 
 // The station trailer that kova writes to the right of the record of day
 // 15 of the first simulated year.
@@ -48,8 +57,8 @@ struct DailyRecord {
 };
 
 // The records of a .DLY file one at a time, so that a series of any length
-// is read in the memory of one record: columns 3-14 the date (3I4), then
-// six F6 fields. next() throws Stop naming the file and line for a
+// is read in the memory of one record, in the columns of
+// formats/daily_record.h. next() throws Stop naming the file and line for a
 // record that is too short, a field that is no number, a date that is no
 // calendar date, or a date that does not come after the one before (such
 // as a second run appended to the same file); and at the end of a file

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 #include "tools/stats/base/input_lines.h"
@@ -29,8 +31,8 @@ std::optional<RunEntry> runOfFile(const std::string& path) {
   const std::string directory = directoryOf(path);
   const std::string run = fs::path(path).stem().string();
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(directory) / "KOVARUN.DAT", ec) ||
-      !fs::is_regular_file(fs::path(directory) / "KOVAFILE.DAT", ec))
+  if (!fs::is_regular_file(fs::path(directory) / kRunControlFileName, ec) ||
+      !fs::is_regular_file(fs::path(directory) / kFileListFileName, ec))
     return std::nullopt;
   for (const RunEntry& r : readRunControl(directory))
     if (r.name == run) return r;
@@ -59,21 +61,29 @@ bool positionFromSiteFile(const std::string& path, ExportStation& s) {
     if (!site) return false;
     const std::string& siteFile = *site;
     const std::vector<std::string> lines = readInputLines(siteFile);
-    if (lines.size() < 5)
+    constexpr int kLine = site_file::kCoordinatesLine;
+    if (lines.size() < static_cast<size_t>(kLine))
       throw Stop::atLine(ExitStatus::kBadInput, siteFile, static_cast<int>(lines.size()) + 1,
-                         "the site file ends before line 5");
-    float values[4] = {};
-    for (size_t k = 0; k < 4; ++k) {
-      std::string f = lines[4].size() > 8 * k ? lines[4].substr(8 * k, 8) : std::string();
-      if (!parseRealField(f, 2, values[k]))
-        throw Stop::atLine(ExitStatus::kBadInput, siteFile, 5,
-                           "columns " + std::to_string(8 * k + 1) + "-" + std::to_string(8 * k + 8) +
+                         "the site file ends before line " + std::to_string(kLine));
+    auto value = [&](site_file::CoordinateField field) {
+      const FieldColumns columns = site_file::columnsOf(field);
+      const std::string f(columns.in(lines[kLine - 1]));
+      float v = 0.0f;
+      if (!parseRealField(f, 2, v))
+        throw Stop::atLine(ExitStatus::kBadInput, siteFile, kLine,
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
                                " are not a number: '" + f + "'");
-    }
+      return v;
+    };
+    // In the order of the line, so that the first field that cannot be read is the one named.
+    const float latitude = value(site_file::CoordinateField::kLatitude);
+    const float longitude = value(site_file::CoordinateField::kLongitude);
+    value(site_file::CoordinateField::kAlphaAdjustment);
+    const float elevation = value(site_file::CoordinateField::kElevation);
     s.name = run;
-    s.latitude = values[0];
-    s.longitude = values[1];
-    s.elevation = values[3];
+    s.latitude = latitude;
+    s.longitude = longitude;
+    s.elevation = elevation;
     s.positionSource = "site file " + siteFile + " of run " + run;
     return true;
   }

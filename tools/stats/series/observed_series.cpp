@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "formats/daily_record.h"
+#include "formats/missing_values.h"
 #include "records/calendar.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
@@ -48,11 +50,10 @@ namespace {
 // or more is such a code (999, -999, 9999), never a weather value.
 constexpr float kMissingCode = 999.0f;
 // The measured daily weather file's own codes, as the generator reads them.
-constexpr float kPrecipitationMissingAbove = 900.0f;
-constexpr float kTemperatureMissingAbove = 98.0f;
-constexpr float kPositiveMissingBelow = 1e-5f;
-// Columns of a measured daily weather record (2X,3I4,6F6.0).
-constexpr size_t kDailyRecordLength = 50;
+constexpr float kPrecipitationMissingAbove = missing::kAbove;
+constexpr float kTemperatureMissingAbove = missing::kTemperatureAbove;
+constexpr float kPositiveMissingBelow = missing::kPositiveBelow;
+constexpr size_t kDailyRecordLength = daily_record::kRecordLength;
 
 std::string trim(std::string_view text) {
   size_t first = 0, last = text.size();
@@ -359,15 +360,6 @@ ObservedSeries parseCsv(LineReader& lines) {
 
 // --- measured daily weather records -----------------------------------------
 
-// kova writes a year too wide for its four columns (past 9999) as
-// asterisks; such a record's year follows on from the record before.
-std::optional<std::int32_t> followedYear(std::string_view field, std::optional<Date> previous, std::int32_t month,
-                                         std::int32_t day) {
-  if (field.find('*') == std::string_view::npos || !previous) return std::nullopt;
-  const bool later = month > previous->month || (month == previous->month && day > previous->day);
-  return previous->year + (later ? 0 : 1);
-}
-
 ObservedSeries parseDailyFixed(LineReader& lines) {
   const std::string& source = lines.source();
   SeriesBuilder builder(source);
@@ -385,32 +377,40 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
                          "the last record is cut short: " + std::to_string(text.size()) + " of " +
                              std::to_string(kDailyRecordLength) +
                              " columns and no line end (was the run that wrote it stopped?)");
-    // Columns 1-50 only: the trailer record of a generated file carries the
-    // station after them, and its weather fields share these columns.
+    // The record's own columns only: the trailer record of a generated file
+    // carries the station after them, and its weather fields share these
+    // columns.
     std::string record = text.substr(0, std::min<size_t>(text.size(), kDailyRecordLength));
     record.resize(kDailyRecordLength, ' ');
     std::int32_t y = 0, m = 0, d = 0;
-    std::string_view r(record);
-    if (isBlank(r.substr(2, 12)) || !parseIntegerField(r.substr(6, 4), m) || !parseIntegerField(r.substr(10, 4), d)) {
+    const daily_record::RecordText r(record);
+    using daily_record::Field;
+    if (isBlank(r.date()) || !parseIntegerField(r.field(Field::kMonth), m) ||
+        !parseIntegerField(r.field(Field::kDay), d)) {
       ++skip.rowsWithoutDate;
       continue;
     }
-    if (std::optional<std::int32_t> followed = followedYear(r.substr(2, 4), previous, m, d)) y = *followed;
-    else if (!parseIntegerField(r.substr(2, 4), y)) y = 0;
+    std::optional<daily_record::RecordDate> before;
+    if (previous) before = daily_record::RecordDate{previous->year, previous->month, previous->day};
+    if (std::optional<std::int32_t> followed = daily_record::followedYear(r.field(Field::kYear), before, m, d))
+      y = *followed;
+    else if (!parseIntegerField(r.field(Field::kYear), y))
+      y = 0;
     if (!isCalendarDate({y, m, d})) {
       ++skip.rowsWithoutDate;
       continue;
     }
     // Radiation, maximum, minimum, precipitation, humidity, wind: F6 fields.
-    std::array<std::optional<float>, 6> v;
+    std::array<std::optional<float>, daily_record::kWeatherFields> v;
     for (size_t k = 0; k < v.size(); ++k) {
-      std::string_view field = r.substr(14 + 6 * k, 6);
+      const FieldColumns columns = daily_record::weatherColumns(static_cast<int>(k));
+      std::string_view field = columns.in(record);
       if (isBlank(field)) continue;
       float x = 0.0f;
       if (!parseRealField(field, 0, x) || !std::isfinite(x))
         throw Stop::atLine(ExitStatus::kBadInput, source, line,
-                           "columns " + std::to_string(15 + 6 * k) + "-" + std::to_string(20 + 6 * k) + " hold '" +
-                               std::string(field) + "', which is no number");
+                           "columns " + std::to_string(columns.first) + "-" + std::to_string(columns.last()) +
+                               " hold '" + std::string(field) + "', which is no number");
       if (std::fabs(x) < kMissingCode) v[k] = x;
     }
     auto positive = [](std::optional<float> x, int& missingCount) -> std::optional<float> {
@@ -418,28 +418,32 @@ ObservedSeries parseDailyFixed(LineReader& lines) {
       ++missingCount;
       return std::nullopt;
     };
+    auto field = [&v](Field f) { return v[static_cast<size_t>(daily_record::weatherIndex(f))]; };
+    const std::optional<float> radiation = field(Field::kRadiation), tmax = field(Field::kTmax),
+                               tmin = field(Field::kTmin), precipitation = field(Field::kPrecipitation),
+                               humidity = field(Field::kRelativeHumidity), wind = field(Field::kWindSpeed);
     ObservedDay day;
     day.date = {y, m, d};
-    day.radiation = positive(v[0], skip.radiation);
-    for (auto [source_value, target] : {std::pair{v[1], &day.tmax}, std::pair{v[2], &day.tmin}}) {
+    day.radiation = positive(radiation, skip.radiation);
+    for (auto [source_value, target] : {std::pair{tmax, &day.tmax}, std::pair{tmin, &day.tmin}}) {
       if (source_value && *source_value <= kTemperatureMissingAbove)
         *target = source_value;
       else
         ++skip.temperature;
     }
     // Below 0 the generator draws a wet day's amount: no amount is known.
-    if (v[3] && *v[3] >= 0.0f && *v[3] <= kPrecipitationMissingAbove)
-      day.precipitation = v[3];
+    if (precipitation && *precipitation >= 0.0f && *precipitation <= kPrecipitationMissingAbove)
+      day.precipitation = precipitation;
     else
       ++skip.precipitation;
     // Humidity field: a fraction in (0, 1], otherwise a dew point.
-    if (v[4] && *v[4] >= kPositiveMissingBelow && *v[4] <= 1.0f)
-      day.humidity = v[4];
-    else if (v[4] && (*v[4] < 0.0f || (*v[4] > 1.0f && *v[4] <= kPrecipitationMissingAbove)))
-      day.dewPoint = v[4];
+    if (humidity && *humidity >= kPositiveMissingBelow && *humidity <= 1.0f)
+      day.humidity = humidity;
+    else if (humidity && (*humidity < 0.0f || (*humidity > 1.0f && *humidity <= kPrecipitationMissingAbove)))
+      day.dewPoint = humidity;
     else
       ++skip.humidity;
-    day.windSpeed = positive(v[5], skip.windSpeed);
+    day.windSpeed = positive(wind, skip.windSpeed);
     builder.add(day, line);
     previous = day.date;
   }

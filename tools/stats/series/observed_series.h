@@ -96,7 +96,7 @@ struct ObservedSeries {
 enum class InputFormat {
   kDetect,      // CSV when the first line that is not blank holds a comma
   kCsv,         // header row naming the columns, comma-separated
-  kDailyFixed,  // measured daily weather records (2X,3I4,6F6.0), .DLY files too
+  kDailyFixed,  // measured daily weather records (formats/daily_record.h), .DLY files too
 };
 
 // Reads a whole series, line by line: only the days are kept. Throws

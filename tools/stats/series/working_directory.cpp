@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "formats/list_files.h"
 #include "inputs/run_record.h"
 #include "textio/list_reader.h"
 #include "textio/stop.h"
@@ -38,20 +39,23 @@ void checkListName(const std::string& name, const std::string& what) {
 }
 
 std::string formatFileList(const ListNames& n) {
-  return "SITELIST  " + n.site + "\r\nSTATLIST  " + n.statistics + "\r\nWINDLIST  " + n.wind + "\r\n";
+  return list_files::fileListRecord(list_files::kFileListLabels[0], n.site) +
+         list_files::fileListRecord(list_files::kFileListLabels[1], n.statistics) +
+         list_files::fileListRecord(list_files::kFileListLabels[2], n.wind);
 }
 
 ListNames readFileList(const std::string& directory) {
-  const std::string file = path(directory, "KOVAFILE.DAT");
+  const std::string file = path(directory, kFileListFileName);
   std::vector<std::string> lines = readInputLines(file);
   if (lines.size() < 3)
     throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(lines.size()) + 1,
                        "the file ends before its third record");
   auto name = [&](size_t i) {
-    std::string field = lines[i].size() > 10 ? lines[i].substr(10, 20) : std::string();
-    std::string n = trimmedField(field);
+    constexpr FieldColumns kName = list_files::kFileListNameColumns;
+    std::string n = trimmedField(std::string(kName.in(lines[i])));
     if (n.empty())
-      throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(i) + 1, "no file name in columns 11-30");
+      throw Stop::atLine(ExitStatus::kBadInput, file, static_cast<int>(i) + 1,
+                         "no file name in columns " + std::to_string(kName.first) + "-" + std::to_string(kName.last()));
     return n;
   };
   return {name(0), name(1), name(2)};
@@ -59,7 +63,7 @@ ListNames readFileList(const std::string& directory) {
 
 std::string formatStationList(const std::vector<ListEntry>& entries) {
   std::string out;
-  for (const ListEntry& e : entries) out += std::to_string(e.number) + " " + e.fileName + "\r\n";
+  for (const ListEntry& e : entries) out += list_files::stationListEntry(e.number, e.fileName) + "\r\n";
   return out;
 }
 
@@ -84,19 +88,13 @@ std::optional<std::string> findEntry(const std::vector<ListEntry>& entries, int 
 
 std::string formatRunControl(const std::vector<RunEntry>& runs) {
   std::string out;
-  for (const RunEntry& r : runs) {
-    out += "'" + r.name + "' " + std::to_string(r.site) + " " + std::to_string(r.statistics) + " " +
-           std::to_string(r.wind);
-    if (r.realization)
-      out += " " + std::to_string(r.realization->number) + " " + streamFamilyName(r.realization->family);
-    out += "\r\n";
-  }
-  out += "'END' 0 0 0\r\n";
+  for (const RunEntry& r : runs) out += list_files::runRecord(r.name, r.site, r.statistics, r.wind, r.realization);
+  out += list_files::closingRunRecord("END");
   return out;
 }
 
 std::vector<RunEntry> readRunControl(const std::string& directory) {
-  const std::string file = path(directory, "KOVARUN.DAT");
+  const std::string file = path(directory, kRunControlFileName);
   requireFile(file);
   InputFile input(file);
   std::vector<RunEntry> runs;

@@ -31,7 +31,7 @@ struct RunEntry {
   std::optional<Realization> realization;
 };
 
-// KOVAFILE.DAT: three records, the names in columns 11 to 30.
+// KOVAFILE.DAT: three records, the names in their columns (formats/list_files.h).
 std::string formatFileList(const ListNames& names);
 ListNames readFileList(const std::string& directory);
 

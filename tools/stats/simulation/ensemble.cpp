@@ -5,6 +5,8 @@
 #include <iterator>
 #include <map>
 
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "textio/layout.h"
 #include "tools/stats/base/input_lines.h"
 #include "tools/stats/base/stops.h"
@@ -15,16 +17,15 @@ namespace kova::stats {
 
 namespace {
 
-// Site file line 4 (20I4): columns of the years and the generator cycles.
-constexpr size_t kYearsColumn = 0, kCyclesColumn = 24, kFieldWidth = 4;
-
-int siteField(const std::string& file, const std::string& line, size_t column, const char* what) {
-  std::string f = column < line.size() ? line.substr(column, kFieldWidth) : std::string();
+// A field of the site file's run parameters line.
+int siteField(const std::string& file, const std::string& line, site_file::RunField field, const char* what) {
+  const FieldColumns columns = site_file::columnsOf(field);
+  std::string f(columns.in(line));
   std::int32_t v = 0;
   if (!parseIntegerField(f, v))
-    throw Stop::atLine(ExitStatus::kBadInput, file, 4,
-                       std::string(what) + " (columns " + std::to_string(column + 1) + "-" +
-                           std::to_string(column + kFieldWidth) + ") is not a number: '" + f + "'");
+    throw Stop::atLine(ExitStatus::kBadInput, file, site_file::kRunParametersLine,
+                       std::string(what) + " (columns " + std::to_string(columns.first) + "-" +
+                           std::to_string(columns.last()) + ") is not a number: '" + f + "'");
   return v;
 }
 
@@ -63,10 +64,10 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
   std::vector<RunEntry> runs = readRunControl(directory);
   auto chosen = std::find_if(runs.begin(), runs.end(), [&](const RunEntry& r) { return run.empty() || r.name == run; });
   if (chosen == runs.end())
-    throw Stop(ExitStatus::kBadInput,
-               directory + "/KOVARUN.DAT: " + (run.empty() ? std::string("no run") : "no run named " + run));
+    throw Stop(ExitStatus::kBadInput, directory + "/" + kRunControlFileName + ": " +
+                                          (run.empty() ? std::string("no run") : "no run named " + run));
   const RunEntry base = *chosen;
-  const std::string runControlPath = directory + "/KOVARUN.DAT";
+  const std::string runControlPath = directory + "/" + kRunControlFileName;
   // Consecutive records of one name write one set of outputs, so the chosen
   // record is a part of its run when the next one carries its name on.
   if (std::next(chosen) != runs.end() && std::next(chosen)->name == base.name)
@@ -82,17 +83,20 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
                siteListPath + ": no site number " + std::to_string(base.site) + " (run " + base.name + ")");
   const std::string sitePath = (fs::path(directory) / *siteName).string();
   const std::vector<std::string> site = readInputLines(sitePath);
-  if (site.size() < 5)
+  if (site.size() < static_cast<size_t>(site_file::kCoordinatesLine))
     throw Stop::atLine(ExitStatus::kBadInput, sitePath, static_cast<int>(site.size()) + 1,
-                       "the site file ends before line 5");
-  const int years = siteField(sitePath, site[3], kYearsColumn, "years");
-  const int cycles = siteField(sitePath, site[3], kCyclesColumn, "generator cycles");
-  if (years < 1) throw Stop::atLine(ExitStatus::kBadInput, sitePath, 4, "the run simulates no year");
+                       "the site file ends before line " + std::to_string(site_file::kCoordinatesLine));
+  const std::string& runLine = site[site_file::kRunParametersLine - 1];
+  const int years = siteField(sitePath, runLine, site_file::RunField::kYears, "years");
+  const int cycles = siteField(sitePath, runLine, site_file::RunField::kGeneratorCycles, "generator cycles");
+  if (years < 1)
+    throw Stop::atLine(ExitStatus::kBadInput, sitePath, site_file::kRunParametersLine, "the run simulates no year");
+  constexpr FieldColumns kCycles = site_file::columnsOf(site_file::RunField::kGeneratorCycles);
   if (cycles > 0)
-    throw Stop::atLine(ExitStatus::kBadInput, sitePath, 4,
-                       "the site file asks for " + std::to_string(cycles) +
-                           " generator cycles (columns 25-28), which a realization replaces: set them to 0 for an "
-                           "ensemble");
+    throw Stop::atLine(ExitStatus::kBadInput, sitePath, site_file::kRunParametersLine,
+                       "the site file asks for " + std::to_string(cycles) + " generator cycles (columns " +
+                           std::to_string(kCycles.first) + "-" + std::to_string(kCycles.last()) +
+                           "), which a realization replaces: set them to 0 for an ensemble");
   if (std::string problem = ensembleProblem(members, family, years); !problem.empty())
     throw UsageError(std::to_string(members) + " members of " + std::to_string(years) + "-year runs: " + problem);
 
@@ -115,11 +119,11 @@ void writeEnsemble(const std::string& directory, std::int64_t members, const std
                                             " (give that run another name)");
   chosen = runs.erase(chosen);
   runs.insert(chosen, memberRuns.begin(), memberRuns.end());
-  writeFileAtomically((fs::path(directory) / "KOVARUN.DAT").string(), formatRunControl(runs));
+  writeFileAtomically((fs::path(directory) / kRunControlFileName).string(), formatRunControl(runs));
   out << "wrote " << members << " member runs " << memberRuns.front().name
-      << (members > 1 ? " to " + memberRuns.back().name : std::string()) << " in place of run " << base.name
-      << " to " << directory << "/KOVARUN.DAT: realizations 1 to " << members << " of the " << streamFamilyName(family)
-      << " streams, " << years << " years each, of site file " << *siteName << "\n";
+      << (members > 1 ? " to " + memberRuns.back().name : std::string()) << " in place of run " << base.name << " to "
+      << directory << "/" << kRunControlFileName << ": realizations 1 to " << members << " of the "
+      << streamFamilyName(family) << " streams, " << years << " years each, of site file " << *siteName << "\n";
 }
 
 }  // namespace kova::stats

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "formats/list_files.h"
+#include "formats/site_file.h"
 #include "textio/layout.h"
 
 namespace kova::stats {
@@ -23,9 +25,13 @@ std::string degrees(double v, char positive, char negative) {
 
 // A list file line: number, file name, latitude, longitude.
 std::string listLine(const char* fileName, const SiteSetup& s) {
-  char text[96];
-  std::snprintf(text, sizeof text, "1 %s %.2f %.2f", fileName, s.latitude, s.longitude);
-  return line(text, 80);
+  return line(list_files::stationListEntry(1, fileName, s.latitude, s.longitude), 80);
+}
+
+// A record as a layout writes it, without its line end.
+std::string withoutLineEnd(std::string record) {
+  record.resize(record.size() - 2);
+  return record;
 }
 
 }  // namespace
@@ -51,23 +57,29 @@ std::string formatSiteFile(const SiteSetup& s) {
                 degrees(s.latitude, 'N', 'S').c_str(), degrees(s.longitude, 'E', 'W').c_str(), s.elevation, s.years,
                 s.beginYear);
   out += line(title, 80);
-  std::string run;
-  for (int v : {s.years, s.beginYear, 1, 1, 0, 0, s.generatorCycles, 0}) appendInteger(run, v, 4);
-  out += line(run, 80);
-  std::string site;
-  for (double v : {s.latitude, s.longitude, 1.0, s.elevation, 10.0, 0.75, 1.3, 0.5})
-    appendReal(site, static_cast<float>(v), 8, 2);
-  out += line(site, 80);
+  // The run starts on 1 January, generates every variable and counts leap years.
+  const std::int32_t beginMonth = 1, beginDay = 1, unused = 0, inputVariablesCode = 0, ignoreLeapYears = 0;
+  out += line(withoutLineEnd(site_file::runParameterLayout().formatValues(
+                  static_cast<std::int32_t>(s.years), static_cast<std::int32_t>(s.beginYear), beginMonth, beginDay,
+                  unused, inputVariablesCode, static_cast<std::int32_t>(s.generatorCycles), ignoreLeapYears)),
+              80);
+  // Alpha adjustment, P5MX record years, BTA, EXPK and wind power: kova's usual values.
+  out += line(withoutLineEnd(site_file::coordinatesLayout().formatValues(
+                  static_cast<float>(s.latitude), static_cast<float>(s.longitude), 1.0f,
+                  static_cast<float>(s.elevation), 10.0f, 0.75f, 1.3f, 0.5f)),
+              80);
   return out;
 }
 
 std::vector<WorkingDirectoryFile> formatWorkingDirectory(const SiteSetup& s, const std::string& statistics,
                                                          const std::string& wind) {
   std::vector<WorkingDirectoryFile> files;
-  files.push_back({"KOVARUN.DAT", line("'" + s.runName + "' 1 1 1", 80) + line("'STOP' 0 0 0", 80)});
-  files.push_back({"KOVAFILE.DAT", line(std::string("SITELIST  ") + kSiteListName, 30) +
-                                       line(std::string("STATLIST  ") + kStatisticsListName, 30) +
-                                       line(std::string("WINDLIST  ") + kWindListName, 30)});
+  files.push_back(
+      {kRunControlFileName, list_files::runRecord(s.runName, 1, 1, 1) + list_files::closingRunRecord("STOP")});
+  files.push_back(
+      {kFileListFileName, list_files::fileListRecord(list_files::kFileListLabels[0], kSiteListName) +
+                              list_files::fileListRecord(list_files::kFileListLabels[1], kStatisticsListName) +
+                              list_files::fileListRecord(list_files::kFileListLabels[2], kWindListName)});
   files.push_back({kSiteListName, listLine(kSiteFileName, s)});
   files.push_back({kStatisticsListName, listLine(kStatisticsFileName, s)});
   files.push_back({kWindListName, listLine(kWindFileName, s)});

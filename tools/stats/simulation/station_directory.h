@@ -45,10 +45,10 @@ struct WorkingDirectoryFile {
   std::string content;
 };
 
-// The site file: three title lines, the run parameter line (20I4: years,
-// begin year, month 1, day 1, 0, input code 0, generator cycles, leap years
-// kept) and the site coordinates line (10F8.2, every value with its decimal
-// point: latitude, longitude, half-hour rainfall adjustment 1.00, elevation,
+// The site file (formats/site_file.h): three title lines, the run parameter
+// line (years, begin year, month 1, day 1, 0, input code 0, generator
+// cycles, leap years kept) and the site coordinates line (every value with
+// its decimal point: latitude, longitude, half-hour rainfall adjustment 1.00, elevation,
 // period of record 10.00, wet-dry coefficient 0.75, exponent 1.30, wind
 // power 0.50).
 std::string formatSiteFile(const SiteSetup& setup);

@@ -1,5 +1,7 @@
 #include "tools/stats/simulation/station_files.h"
 
+#include "formats/statistics_file.h"
+#include "formats/wind_file.h"
 #include "textio/layout.h"
 #include "textio/stop.h"
 
@@ -31,6 +33,29 @@ void appendMonthly(std::string& out, const MonthlyField& field, int width, int d
   out += "\r\n";
 }
 
+// What each line of the statistics file takes from the summary; none for
+// the half-hour rainfall, which daily data do not give.
+const MonthlyField* statisticsLineOf(const MonthlySummary& s, statistics_file::Line line) {
+  using statistics_file::Line;
+  switch (line) {
+    case Line::kTmax: return &s.TMX;
+    case Line::kTmin: return &s.TMN;
+    case Line::kTmaxSpread: return &s.SDMX;
+    case Line::kTminSpread: return &s.SDMN;
+    case Line::kPrecipitation: return &s.PRCP;
+    case Line::kRainSd: return &s.SDRF;
+    case Line::kRainSkew: return &s.SKRF;
+    case Line::kWetAfterDry: return &s.PWD;
+    case Line::kWetAfterWet: return &s.PWW;
+    case Line::kWetDays: return &s.DAYP;
+    case Line::kHalfHourRain: return nullptr;
+    case Line::kRadiation: return &s.RAD;
+    case Line::kHumidity: return s.dewPoint.any() ? &s.dewPoint : &s.humidity;
+    case Line::kWindSpeed: return &s.WSPD;
+  }
+  return nullptr;
+}
+
 std::string period(const MonthlySummary& s) {
   return isoDate(s.first) + " TO " + isoDate(s.last) + ", " + std::to_string(s.daysUsed) + " DAYS USED";
 }
@@ -53,25 +78,24 @@ int fillMissingWind(MonthlySummary& s) {
 
 std::string formatStatisticsFile(const MonthlySummary& s, const std::string& stationName,
                                  const StatisticsFileOptions& options) {
-  constexpr int kWidth = 10;
+  constexpr int kWidth = statistics_file::fieldWidth(StatisticsLayout::kWide);
   const int kDecimals = options.decimals;
   std::string out;
   appendHeader(out, stationName);
-  appendHeader(out, options.secondHeader.empty() ? "OBSERVED " + period(s) + "; WIDE LAYOUT 12F10.0; WET DAY >= 0.1 MM"
-                                                 : options.secondHeader);
-  for (const MonthlyField* field : {&s.TMX, &s.TMN, &s.SDMX, &s.SDMN, &s.PRCP, &s.SDRF, &s.SKRF, &s.PWD, &s.PWW,
-                                    &s.DAYP})
-    appendMonthly(out, *field, kWidth, kDecimals);
-  appendMonthly(out, MonthlyField{}, kWidth, kDecimals);  // line 13: no half-hour rainfall in daily data
-  appendMonthly(out, s.RAD, kWidth, kDecimals);
-  appendMonthly(out, s.dewPoint.any() ? s.dewPoint : s.humidity, kWidth, kDecimals);
-  appendMonthly(out, s.WSPD, kWidth, kDecimals);
+  appendHeader(out, options.secondHeader.empty()
+                        ? "OBSERVED " + period(s) + "; " + statistics_file::layoutTitle(StatisticsLayout::kWide) +
+                              "; WET DAY >= 0.1 MM"
+                        : options.secondHeader);
+  for (const statistics_file::LineEntry& line : statistics_file::kLines) {
+    const MonthlyField* field = statisticsLineOf(s, line.line);
+    appendMonthly(out, field != nullptr ? *field : MonthlyField{}, kWidth, kDecimals);
+  }
   return out;
 }
 
 std::string formatWindFile(const MonthlySummary& s, const std::string& stationName) {
-  constexpr int kWidth = 6;
-  constexpr int kDecimals = 2;
+  constexpr int kWidth = wind_file::monthColumns(1).width;
+  constexpr int kDecimals = 2;  // the layout's own, so the file reads back as written
   bool directions = false;
   for (const MonthlyField& f : s.direction) directions = directions || f.any();
   std::string out;

@@ -7,7 +7,7 @@
 
 namespace kova::stats {
 
-// The monthly statistics file in the wide layout (12F10.0): two header lines
+// The monthly statistics file in the wide layout (formats/statistics_file.h): two header lines
 // (station name; period and days used), then lines 3 to 16. A month without
 // a value is a blank field, which the generator treats as missing; lines 13
 // (half-hour rainfall) and, without such data, 14 (radiation) and 15
@@ -30,7 +30,7 @@ inline constexpr float kDefaultWindSpeed = 3.0f;
 int fillMissingWind(MonthlySummary& summary);
 
 // The monthly wind file: two header lines, the twelve mean speeds and the
-// sixteen direction lines (12F6.2). Without direction data every class gets
+// sixteen direction lines (formats/wind_file.h). Without direction data every class gets
 // 6.25 percent and the second header line says so.
 std::string formatWindFile(const MonthlySummary& summary, const std::string& stationName);
 

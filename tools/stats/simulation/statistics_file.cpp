@@ -11,17 +11,7 @@ namespace kova::stats {
 
 namespace {
 
-constexpr int kWideWidth = 10;
-constexpr int kNarrowWidth = 6;
-
-// kova's probe: the first ten columns of line 3 read as one F10.0 number
-// mean the wide layout; a read error the narrow.
-bool probeWide(const std::string& line3) {
-  std::string first = line3.substr(0, kWideWidth);
-  first.resize(kWideWidth, ' ');
-  float ignored = 0.0f;
-  return parseRealField(first, 0, ignored);
-}
+constexpr int kWideWidth = statistics_file::fieldWidth(StatisticsLayout::kWide);
 
 // A value in `width` columns that reads back as exactly `v`: the shortest
 // round-trip digits when they fit, else as many decimals as fit.
@@ -55,17 +45,17 @@ StatisticsFile parseStatisticsFile(const std::string& source, const std::vector<
                        "the file ends early: a statistics file has " + std::to_string(wanted) + " lines");
   file.header1 = lines[0];
   file.header2 = lines[1];
-  const int width = probeWide(lines[2]) ? kWideWidth : kNarrowWidth;
+  const StatisticsLayout layout = statistics_file::probe(lines[statistics_file::kProbeLine - 1]);
   for (int n = StatisticsFile::kFirstLine; n <= StatisticsFile::kLastLine; ++n) {
     const std::string& text = lines[static_cast<size_t>(n - 1)];
     for (int m = 1; m <= 12; ++m) {
-      const size_t start = static_cast<size_t>((m - 1) * width);
-      std::string f = start < text.size() ? text.substr(start, static_cast<size_t>(width)) : std::string();
+      const FieldColumns columns = statistics_file::monthColumns(layout, m);
+      std::string f(columns.in(text));
       float v = 0.0f;
       if (!parseRealField(f, 0, v))
         throw Stop::atLine(ExitStatus::kBadInput, source, n,
-                           "month " + std::to_string(m) + " (columns " + std::to_string(start + 1) + "-" +
-                               std::to_string(start + static_cast<size_t>(width)) + ") is not a number: '" + f + "'");
+                           "month " + std::to_string(m) + " (columns " + std::to_string(columns.first) + "-" +
+                               std::to_string(columns.last()) + ") is not a number: '" + f + "'");
       file.line(n)[m] = v;
     }
   }
