@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct ErrorCase {
   double p;
   std::optional<double> error;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 class QuantileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
