@@ -21,6 +21,9 @@ constexpr int kTotalDays[] = {1, 3, 5};
 constexpr double kReturnPeriods[] = {2.0, 5.0, 10.0, 20.0, 50.0, 100.0};
 constexpr double kTargetPeriod = 20.0;
 constexpr double kIntervalConfidence = 0.90;
+// The blocks' band, inside which a statistic the record is too short to
+// estimate counts as met.
+constexpr double kCentralLow = 0.05, kCentralHigh = 0.95;
 
 // What the quantities are measured on, compactly (a series of millions of
 // days must fit in a few bytes a day beyond its days): each season's
@@ -197,15 +200,19 @@ std::optional<double> sampleQuantile(std::vector<double> x, double p) {
   return x[lo] + (h - double(lo)) * (x[hi] - x[lo]);
 }
 
+bool quantileEstimable(size_t count, double p) {
+  if (count < 10) return false;
+  const double n = double(count);
+  const double spread = std::sqrt(n * p * (1.0 - p));
+  return n * p - spread >= 1.0 && n * p + spread <= n;
+}
+
 std::optional<double> quantileStandardError(std::vector<double> x, double p) {
-  if (x.size() < 10) return std::nullopt;
+  if (!quantileEstimable(x.size(), p)) return std::nullopt;
   std::sort(x.begin(), x.end());
   const double n = double(x.size());
   const double spread = std::sqrt(n * p * (1.0 - p));
-  auto at = [&](double rank) {
-    const double r = std::clamp(rank, 1.0, n);
-    return x[static_cast<size_t>(std::lround(r)) - 1];
-  };
+  auto at = [&](double rank) { return x[static_cast<size_t>(std::lround(rank)) - 1]; };
   return (at(n * p + spread) - at(n * p - spread)) / 2.0;
 }
 
@@ -315,8 +322,9 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
     // length, not beside the whole generated series.
     r.generated = q.blockMaximum ? meanOf(values) : q.value(g);
     if (q.error) r.observedError = q.error(o);
-    r.blockLow = sampleQuantile(values, 0.05);
-    r.blockHigh = sampleQuantile(values, 0.95);
+    r.blockLow = sampleQuantile(values, kCentralLow);
+    r.blockHigh = sampleQuantile(values, kCentralHigh);
+    r.blockMedian = sampleQuantile(values, 0.5);
     if (r.observed && !values.empty()) {
       double below = 0;
       for (double v : values) below += v < *r.observed ? 1.0 : v == *r.observed ? 0.5 : 0.0;
@@ -324,7 +332,15 @@ RainfallComparison compareRainfall(const ObservedSeries& observed, const Observe
     }
     r.tolerance = q.tolerance;
     r.absoluteTolerance = q.absolute;
-    if (q.tolerance && r.observed && r.generated) {
+    // A statistic the record cannot give an error for is set beside what
+    // the model gives in as many years, not against a tolerance around a
+    // value that may be far from its own expectation.
+    r.tooShort = q.error && r.observed && !r.observedError;
+    if (r.tooShort) {
+      r.observedError = sdOf(values);
+      if (q.tolerance && r.blockPercentile)
+        r.met = *r.blockPercentile >= 100.0 * kCentralLow && *r.blockPercentile <= 100.0 * kCentralHigh;
+    } else if (q.tolerance && r.observed && r.generated) {
       const double allowed = std::max(q.absolute ? *q.tolerance : *q.tolerance * std::fabs(*r.observed),
                                       r.observedError.value_or(0.0));
       r.met = std::fabs(*r.generated - *r.observed) <= allowed;
@@ -415,7 +431,9 @@ std::string formatRainfallReport(const RainfallComparison& c) {
   std::string t = "\nRAINFALL AS IT FALLS\n"
                   "Wet days from 0.1 mm. Band: 5% to 95% of the generated blocks of the observed\n"
                   "record's length; pct: % of those blocks below the observed value. Target: within\n"
-                  "the tolerance of the observed value, or its standard error (se) where wider.\n";
+                  "the tolerance of the observed value, or its standard error (se) where wider. A\n"
+                  "record too short to estimate a statistic (a quantile beyond its order statistics)\n"
+                  "is judged by its block percentile: met from 5 to 95; its se is the blocks' SD.\n";
   std::snprintf(line, sizeof line, "Observed %d years, generated %d years, %d blocks of %d years.\n\n",
                 c.observedYears, c.generatedYears, c.blocks, c.observedYears);
   t += line;
@@ -424,7 +442,10 @@ std::string formatRainfallReport(const RainfallComparison& c) {
   t += line;
   for (const RainfallRow& r : c.rows) {
     std::string target;
-    if (r.met) {
+    if (r.tooShort) {
+      target = "too short to estimate; block percentile " + (r.blockPercentile ? number(r.blockPercentile, 1) : "none");
+      if (r.met) target = std::string(*r.met ? "met" : "MISSED") + " (" + target + ")";
+    } else if (r.met) {
       char tol[40];
       std::snprintf(tol, sizeof tol, r.absoluteTolerance ? "%.0f points" : "%.0f%%",
                     r.absoluteTolerance ? *r.tolerance : *r.tolerance * 100.0);
@@ -486,7 +507,11 @@ std::string formatRainfallCsvRows(const RainfallComparison& c) {
   };
   for (const RainfallRow& r : c.rows) {
     row(r.quantity, r.period, r.observed, r.generated, r.blockPercentile);
-    row(r.quantity + " observed se", r.period, r.observedError, std::nullopt, std::nullopt);
+    if (r.tooShort)
+      row(r.quantity + " too short to estimate; block sd and percentile", r.period, r.observedError, std::nullopt,
+          r.blockPercentile);
+    else
+      row(r.quantity + " observed se", r.period, r.observedError, std::nullopt, std::nullopt);
     row(r.quantity + " block 5%", r.period, std::nullopt, r.blockLow, std::nullopt);
     row(r.quantity + " block 95%", r.period, std::nullopt, r.blockHigh, std::nullopt);
   }

@@ -20,12 +20,23 @@ namespace kova::stats {
 // order). Where the issue of fitted rainfall sets a target, the row says
 // whether it is met: within `tolerance` of the observed value, or within
 // the observed value's standard error where that is wider.
+//
+// A record can be too short to estimate a statistic at all: the 99th
+// percentile of 40 spells lies beyond the sample's largest value as often
+// as not, and the order statistics give it no standard error
+// (quantileEstimable). Such a row is judged like for like instead: met
+// when the observed value lies inside the central 90 % of the generated
+// blocks (block percentile 5 to 95), and its standard error is the blocks'
+// SD, a parametric bootstrap of the statistic at the record's length
+// (Efron and Tibshirani 1993, An Introduction to the Bootstrap, ch. 6).
 struct RainfallRow {
   std::string quantity, period;
   std::optional<double> observed, generated;
   std::optional<double> observedError;             // the observed value's standard error
   std::optional<double> blockLow, blockHigh;       // 5 % and 95 % of the generated blocks
   std::optional<double> blockPercentile;           // % of generated blocks below the observed value
+  std::optional<double> blockMedian;               // the median of the generated blocks
+  bool tooShort = false;  // judged by the block percentile; observedError is the blocks' SD
   std::optional<double> tolerance;                 // relative (0.05) or, for shares, absolute points
   bool absoluteTolerance = false;
   std::optional<bool> met;
@@ -78,8 +89,17 @@ std::string formatRainfallCsvRows(const RainfallComparison& comparison);
 // statistics (Hyndman and Fan's type 7); empty for no values.
 std::optional<double> sampleQuantile(std::vector<double> values, double p);
 // The distribution-free standard error of that quantile: half the spread
-// of the order statistics n p -+ sqrt(n p (1 - p)).
+// of the order statistics n p -+ sqrt(n p (1 - p)); empty where
+// quantileEstimable says the sample cannot give one.
 std::optional<double> quantileStandardError(std::vector<double> values, double p);
+// Whether `count` values estimate the quantile at p with an error from
+// their order statistics: at least ten values, and both ranks
+// n p -+ sqrt(n p (1 - p)) inside 1 .. n. The upper rank stays inside
+// when n (1 - p) >= p, about one value expected beyond the quantile; with
+// fewer the sample's largest value lies below the quantile more often than
+// not (P = p^n), and an interval clamped to it says nothing about the
+// quantile's error (David and Nagaraja 2003, Order Statistics, 7.1).
+bool quantileEstimable(size_t count, double p);
 
 // The largest total of `days` consecutive days that end in each complete
 // year (every day of it has a precipitation value).

@@ -99,7 +99,10 @@ Options:
                          simulates with it and also matches the seasons'
                          wet-day amount SD, p90 and p99, spell p90 and p99
                          and 1-day dry-spell share, each within its
-                         tolerance or observed standard error.
+                         tolerance or observed standard error; one the
+                         record is too short to estimate (a spell p99 of a
+                         few years) by its percentile among generated
+                         blocks of the record's length (5 to 95).
                          `--model generic` (the default) writes no such file
                          and leaves kova's model as it is.
 )";

@@ -185,7 +185,9 @@ std::vector<RainfallTarget> measureRainfallTargets(const ObservedSeries& observe
         t.tolerance = r.absoluteTolerance ? *r.tolerance : *r.tolerance * std::fabs(t.observed);
         t.allowed = std::max(t.tolerance, t.error);
         t.met = *r.met;
-        t.steering = t.generated;
+        t.tooShort = r.tooShort;
+        t.blockPercentile = r.blockPercentile.value_or(0.0);
+        t.steering = r.tooShort && r.blockMedian ? *r.blockMedian : t.generated;
         out.push_back(t);
       }
   return out;
@@ -263,7 +265,7 @@ bool RainfallCalibration::measure(const ObservedSeries& generated, const Monthly
   for (RainfallTarget& t : last_) {
     using K = RainfallTargetKind;
     const bool wet = t.kind == K::kWetP90 || t.kind == K::kWetP99;
-    if (wet || t.kind == K::kDryP90 || t.kind == K::kDryP99) {
+    if (!t.tooShort && (wet || t.kind == K::kDryP90 || t.kind == K::kDryP99)) {
       const double p = t.kind == K::kWetP90 || t.kind == K::kDryP90 ? 0.90 : 0.99;
       t.steering = interpolatedLengthQuantile(spellLengths(spells, wet, t.season), p);
     }
@@ -373,7 +375,10 @@ std::vector<std::string> RainfallCalibration::missed() const {
     if (!t.met)
       out.push_back(std::string(periodName(t.season)) + " " + rainfallTargetName(t.kind) + ": generated " +
                     number(t.generated, 2) + " against " + number(t.observed, 2) + " observed, off by " +
-                    number(t.generated - t.observed, 2) + " (allowed " + number(t.allowed, 2) + ")");
+                    number(t.generated - t.observed, 2) +
+                    (t.tooShort ? " (too short to estimate; block percentile " + number(t.blockPercentile, 1) +
+                                      ", outside 5 to 95)"
+                                : " (allowed " + number(t.allowed, 2) + ")"));
   return out;
 }
 
@@ -397,14 +402,19 @@ std::string formatRainfallTargets(const std::vector<RainfallTarget>& before, con
     std::string was;
     for (const RainfallTarget& b : before)
       if (b.season == a.season && b.kind == a.kind) was = number(b.generated, 2) + (b.met ? "" : "*");
+    const std::string rule =
+        a.tooShort ? std::string(a.met ? "met" : "MISSED") + " (too short to estimate; block percentile " +
+                         number(a.blockPercentile, 1) + ")"
+        : !a.met   ? "MISSED"
+        : std::fabs(a.generated - a.observed) <= a.tolerance ? "met"
+                                                             : "met within its observed standard error";
     std::snprintf(line, sizeof line, "%-4s %-30s %9.2f %8.2f %8.2f %9s %9.2f  %s\n", periodName(a.season),
-                  rainfallTargetName(a.kind), a.observed, a.error, a.allowed, was.c_str(), a.generated,
-                  !a.met                                                 ? "MISSED"
-                  : std::fabs(a.generated - a.observed) <= a.tolerance ? "met"
-                                                                       : "met within its observed standard error");
+                  rainfallTargetName(a.kind), a.observed, a.error, a.allowed, was.c_str(), a.generated, rule.c_str());
     t += line;
   }
-  t += "(* missed before the calibration; allowed: the tolerance or the observed standard error, whichever is wider)\n";
+  t += "(* missed before the calibration; allowed: the tolerance or the observed standard error, whichever is wider;\n"
+       " too short to estimate: met when 5 to 95% of the calibration's blocks of the record's length lie below the\n"
+       " observed value, se the blocks' SD)\n";
   return t;
 }
 

@@ -16,7 +16,11 @@ namespace kova::stats {
 // measures them (rainfall_statistics.h): the wet-day amounts' SD, p90 and
 // p99 (5 %), the wet and dry spells' p90 and p99 (10 %) and the share of
 // 1-day dry spells (3 points), each met within its tolerance or within the
-// observed value's standard error where that is wider.
+// observed value's standard error where that is wider. A target the record
+// is too short to estimate (a spell p99 of four years' spells) is met as
+// compare meets it, by its block percentile, with the blocks' SD as its
+// error, and aimed at with the blocks' median: the observed value is one
+// such block, not the long-run quantile.
 enum class RainfallTargetKind { kAmountSd, kAmountP90, kAmountP99, kWetP90, kWetP99, kDryP90, kDryP99, kDryShareOfOne };
 inline constexpr int kRainfallTargetKinds = 8;
 
@@ -26,6 +30,8 @@ struct RainfallTarget {
   double observed = 0, error = 0, generated = 0;
   double tolerance = 0, allowed = 0;  // the tolerance's miss, and the wider of it and the error
   bool met = false;
+  bool tooShort = false;       // judged by the block percentile; error is the blocks' SD
+  double blockPercentile = 0;  // of the observed value among the generated blocks
   // What the steps aim with: the generated value, but for a spell quantile
   // the one of the lengths' distribution function interpolated between
   // whole days, which moves with the parameters where whole days jump.
