@@ -138,7 +138,7 @@ TEST(StatisticErrors, FromTheSpreadOfTheYears) {
       day.precipitation = d.day % 2 == 0 ? 1.0f : 0.0f;
       s.days.push_back(day);
     }
-  const StatisticErrors e = observedErrors(s);
+  const StatisticErrors e = yearlyErrors(s);
   EXPECT_EQ(e.years[6], 4);
   EXPECT_NEAR(e.tmx[6], std::sqrt(5.0 / 3.0) / 2.0, 1e-9);
   EXPECT_NEAR(e.tmx[0], 0.0, 1e-12);
@@ -148,6 +148,72 @@ TEST(StatisticErrors, FromTheSpreadOfTheYears) {
   EXPECT_GT(e.sdmx[6], 0.05);
   EXPECT_NEAR(e.wetDays[0], 0.0, 1e-9);  // every January the same 15 wet days
   EXPECT_NEAR(e.pww[0], 0.0, 1e-12);     // never wet after wet
+  // Moderated, January's four identical years borrow from July's spread:
+  // d0 s0^2 / (d0 + 3) with s0^2 July's 4 SE^2 over the 12 months.
+  const StatisticErrors moderated = observedErrors(s);
+  const double pooled = 4.0 * e.tmx[6] * e.tmx[6] / 12.0;
+  EXPECT_NEAR(moderated.tmx[0], std::sqrt(kPriorFreedom * pooled / (kPriorFreedom + 3.0) / 4.0), 1e-9);
+  EXPECT_GT(moderated.sdmx[0], 0.0);
+  EXPECT_LT(moderated.tmx[6], e.tmx[6]);
+  EXPECT_EQ(moderated.priorFreedom, kPriorFreedom);
+  // Every day the same wet or dry: no binomial error to pool in, none given.
+  EXPECT_NEAR(moderated.pww[0], 0.0, 1e-12);
+}
+
+struct ModerationCase {
+  const char* what;
+  int years;          // every month's
+  double others;      // the other eleven months' error
+  double error;       // the month's own
+  double low, high;   // its moderated error, as a multiple of its own (or absolute when it has none)
+};
+
+// Units of 1: the months' errors alike on their own scale. A month with a
+// spread far below the others' gets most of the way to theirs with a short
+// record and keeps its own with a long one.
+TEST(ModeratedErrors, PoolTheMonthsByTheirFreedom) {
+  const ModerationCase cases[] = {
+      // (3 * 1 + 3 * 0.09) / 6 with the pool of (11 + 0.09) / 12: about 0.7.
+      {"4 years, a month a third of the others", 4, 1.0, 0.3, 2.0, 2.6},
+      {"4 years, alike: unchanged", 4, 1.0, 1.0, 0.999999, 1.000001},
+      {"4 years, a month three times the others", 4, 1.0, 3.0, 0.6, 0.8},
+      // (3 * 0.9575 + 29 * 0.49) / 32: 4% up; 1.4 times the others: 2% down.
+      {"30 years, a month 0.7 of the others", 30, 1.0, 0.7, 1.0, 1.05},
+      {"30 years, a month 1.4 times the others", 30, 1.0, 1.4, 0.97, 1.0},
+      {"4 years, a month of no spread (absolute)", 4, 1.0, 0.0, 0.6, 0.75},
+      {"1 year: no error, none made", 1, 0.0, 0.0, 0.0, 0.0},
+  };
+  std::array<double, 12> units{};
+  units.fill(1.0);
+  for (const ModerationCase& c : cases) {
+    std::array<double, 12> errors{};
+    errors.fill(c.others);
+    errors[1] = c.error;
+    std::array<int, 12> years{};
+    years.fill(c.years);
+    const std::array<double, 12> out = moderatedErrors(errors, units, years, kPriorFreedom);
+    const double ratio = c.error > 0.0 ? out[1] / c.error : out[1];
+    EXPECT_GE(ratio, c.low) << c.what << ": " << out[1];
+    EXPECT_LE(ratio, c.high) << c.what << ": " << out[1];
+  }
+}
+
+// Units put the months on the scale where they are alike: a month of twice
+// the unit and twice the error is the pool's and stays as it is; a month
+// without a unit (never wet: no binomial error) or without a second year
+// keeps its own and adds nothing to the pool.
+TEST(ModeratedErrors, OnTheScaleOfTheirUnits) {
+  std::array<double, 12> errors{}, units{};
+  std::array<int, 12> years{};
+  errors.fill(1.0), units.fill(1.0), years.fill(4);
+  errors[3] = 2.0, units[3] = 2.0;
+  errors[6] = 0.0, units[6] = 0.0;  // a July that is never wet
+  errors[9] = 0.0, years[9] = 1;    // October from one year
+  const std::array<double, 12> out = moderatedErrors(errors, units, years, kPriorFreedom);
+  EXPECT_NEAR(out[3], 2.0, 1e-12);
+  EXPECT_NEAR(out[0], 1.0, 1e-12);
+  EXPECT_DOUBLE_EQ(out[6], 0.0);
+  EXPECT_DOUBLE_EQ(out[9], 0.0);
 }
 
 }  // namespace

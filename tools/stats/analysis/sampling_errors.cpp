@@ -54,9 +54,12 @@ double deviationError(const std::vector<Block>& blocks, double Block::*n, double
   return variance > 0.0 ? ratioStandardError(a, d) / (2.0 * std::sqrt(variance)) : 0.0;
 }
 
-}  // namespace
+// A month's errors with the units moderatedErrors pools them in.
+struct ErrorsAndUnits {
+  StatisticErrors errors, units;
+};
 
-StatisticErrors observedErrors(const ObservedSeries& series) {
+ErrorsAndUnits errorsAndUnits(const ObservedSeries& series) {
   std::map<std::pair<int, int>, Block> byMonth;  // (month, year)
   const ObservedDay* previous = nullptr;
   for (const ObservedDay& day : series.days) {
@@ -79,7 +82,7 @@ StatisticErrors observedErrors(const ObservedSeries& series) {
     }
     previous = &day;
   }
-  StatisticErrors e;
+  StatisticErrors e, u;
   for (int m = 1; m <= 12; ++m) {
     std::vector<Block> blocks;
     for (auto it = byMonth.lower_bound({m, 0}); it != byMonth.end() && it->first.first == m; ++it)
@@ -104,12 +107,74 @@ StatisticErrors observedErrors(const ObservedSeries& series) {
     e.tmn[k] = ratioStandardError(sn, nn);
     e.sdmx[k] = deviationError(blocks, &Block::nx, &Block::sx, &Block::ssx);
     e.sdmn[k] = deviationError(blocks, &Block::nn, &Block::sn, &Block::ssn);
+    // A proportion's error were its days independent, sqrt(p (1 - p) / n):
+    // over it, what is left is the persistence's inflation, much the same
+    // from month to month, where the errors themselves follow the wet
+    // fraction (a dry July's few wet days vary less than a wet January's).
+    auto binomial = [](const std::vector<double>& hits, const std::vector<double>& trials) {
+      double h = 0, n = 0;
+      for (size_t i = 0; i < hits.size(); ++i) h += hits[i], n += trials[i];
+      if (n <= 0) return 0.0;
+      const double p = h / n;
+      return std::sqrt(p * (1.0 - p) / n);
+    };
+    const double rootYears = std::sqrt(static_cast<double>(blocks.size()));
+    double precipitationDays = 0, precipitationSum = 0;
+    for (const Block& b : blocks) precipitationDays += b.days, precipitationSum += b.precipitation;
+    u.wetDays[k] = length * binomial(wet, days);
+    u.pww[k] = binomial(wetToWet, fromWet);
+    u.precipitation[k] = precipitationDays > 0 ? length * precipitationSum / precipitationDays / rootYears : 0.0;
+    u.tmx[k] = u.tmn[k] = u.sdmx[k] = u.sdmn[k] = 1.0 / rootYears;
   }
-  return e;
+  return {e, u};
+}
+
+}  // namespace
+
+StatisticErrors yearlyErrors(const ObservedSeries& series) { return errorsAndUnits(series).errors; }
+
+std::array<double, 12> moderatedErrors(const std::array<double, 12>& errors, const std::array<double, 12>& units,
+                                       const std::array<int, 12>& years, double priorFreedom) {
+  double pooled = 0, freedom = 0;
+  for (size_t m = 0; m < 12; ++m) {
+    if (years[m] < 2 || units[m] <= 0.0) continue;
+    const double d = years[m] - 1.0, scaled = errors[m] / units[m];
+    pooled += d * scaled * scaled, freedom += d;
+  }
+  if (freedom <= 0.0) return errors;
+  pooled /= freedom;
+  std::array<double, 12> out = errors;
+  for (size_t m = 0; m < 12; ++m) {
+    if (years[m] < 2 || units[m] <= 0.0) continue;
+    const double d = years[m] - 1.0, scaled = errors[m] / units[m];
+    out[m] = units[m] * std::sqrt((priorFreedom * pooled + d * scaled * scaled) / (priorFreedom + d));
+  }
+  return out;
+}
+
+StatisticErrors observedErrors(const ObservedSeries& series) {
+  const auto [raw, units] = errorsAndUnits(series);
+  StatisticErrors out = raw;
+  out.priorFreedom = kPriorFreedom;
+  for (std::array<double, 12> StatisticErrors::*field :
+       {&StatisticErrors::wetDays, &StatisticErrors::precipitation, &StatisticErrors::pww, &StatisticErrors::tmx,
+        &StatisticErrors::tmn, &StatisticErrors::sdmx, &StatisticErrors::sdmn})
+    out.*field = moderatedErrors(raw.*field, units.*field, raw.years, kPriorFreedom);
+  return out;
 }
 
 std::string formatObservedErrors(const MonthlySummary& o, const StatisticErrors& e) {
-  std::string out =
+  std::string out;
+  if (e.priorFreedom > 0.0) {
+    char note[240];
+    std::snprintf(note, sizeof note,
+                  "each month's error from its own years (years - 1 degrees of freedom) pooled with the twelve "
+                  "months' as %g more\n(moderated, Smyth 2004; wet days and PW/W per binomial error, "
+                  "precipitation relative to its mean, temperatures in C)\n",
+                  e.priorFreedom);
+    out += note;
+  }
+  out +=
       "month  years   wet days      precipitation, mm   PW/W            TMX, C        TMN, C        SDMX, C      SDMN, C\n";
   char line[240];
   auto value = [](const MonthlyField& f, int m) { return static_cast<double>(f[m].value_or(0.0f)); };

@@ -31,8 +31,32 @@ struct StatisticErrors {
   std::array<double, 12> wetDays{}, precipitation{}, pww{};
   std::array<double, 12> tmx{}, tmn{}, sdmx{}, sdmn{};
   std::array<int, 12> years{};  // the blocks behind each month
+  double priorFreedom = 0;      // the pooled errors' weight (moderatedErrors); 0: each month's own
 };
 
+// Each month's error from its own years alone. With k years it has k - 1
+// degrees of freedom: four years that happened to be alike give an error a
+// third of the true one now and then.
+StatisticErrors yearlyErrors(const ObservedSeries& series);
+
+// The degrees of freedom the twelve months' pooled error counts for beside a
+// month's own k - 1: half the weight for a 4-year record, under 10% from 30
+// years (the WMO normals' base), so a long record keeps its own months.
+inline constexpr double kPriorFreedom = 3.0;
+
+// Moderated errors (Smyth 2004, section 3): each month's squared error in
+// `units` pooled with the twelve months' mean, weighted by their degrees of
+// freedom, se~^2 = u^2 (d0 s0^2 + d (se/u)^2) / (d0 + d), d = years - 1 and
+// s0^2 the mean of (se/u)^2 over the months, weighted by d. `units` put the
+// months on a scale where their errors are alike; a month with fewer than two
+// years or a unit of 0 keeps its error and adds nothing to the pool.
+std::array<double, 12> moderatedErrors(const std::array<double, 12>& errors, const std::array<double, 12>& units,
+                                       const std::array<int, 12>& years, double priorFreedom);
+
+// The errors every fitted-model use takes: yearlyErrors moderated by
+// kPriorFreedom, the wet days and PW/W in units of the binomial error of
+// independent days, the precipitation relative to its mean, the temperature
+// moments in C (each over the square root of the month's years).
 StatisticErrors observedErrors(const ObservedSeries& series);
 
 // The table init prints: each month's observed value and standard error.
