@@ -28,7 +28,7 @@ namespace {
 
 // One (year, month) of the record.
 struct Block {
-  double days = 0, wet = 0, precipitation = 0;  // days with precipitation
+  double days = 0, wet = 0, precipitation = 0, precipitationSquares = 0;  // days with precipitation
   double fromWet = 0, wetToWet = 0;
   double nx = 0, sx = 0, ssx = 0, nn = 0, sn = 0, ssn = 0;
   double calendarDays = 0;
@@ -73,6 +73,7 @@ ErrorsAndUnits errorsAndUnits(const ObservedSeries& series) {
       b.days += 1;
       b.wet += wet ? 1 : 0;
       b.precipitation += double(*day.precipitation);
+      b.precipitationSquares += double(*day.precipitation) * double(*day.precipitation);
       // As the summary counts it: the transition belongs to today's month.
       if (previous != nullptr && previous->precipitation && nextDate(previous->date) == day.date &&
           *previous->precipitation >= kWetDayThreshold) {
@@ -107,10 +108,12 @@ ErrorsAndUnits errorsAndUnits(const ObservedSeries& series) {
     e.tmn[k] = ratioStandardError(sn, nn);
     e.sdmx[k] = deviationError(blocks, &Block::nx, &Block::sx, &Block::ssx);
     e.sdmn[k] = deviationError(blocks, &Block::nn, &Block::sn, &Block::ssn);
-    // A proportion's error were its days independent, sqrt(p (1 - p) / n):
-    // over it, what is left is the persistence's inflation, much the same
-    // from month to month, where the errors themselves follow the wet
-    // fraction (a dry July's few wet days vary less than a wet January's).
+    // The units are each mean's error were its days independent, sd / sqrt(n)
+    // (for a proportion sqrt(p (1 - p) / n)): over them, what is left is the
+    // persistence's inflation, much the same from month to month, where the
+    // errors themselves follow the wet fraction and the amounts (a dry
+    // July's few wet days and its total vary less than a wet January's,
+    // but more for their size).
     auto binomial = [](const std::vector<double>& hits, const std::vector<double>& trials) {
       double h = 0, n = 0;
       for (size_t i = 0; i < hits.size(); ++i) h += hits[i], n += trials[i];
@@ -119,11 +122,11 @@ ErrorsAndUnits errorsAndUnits(const ObservedSeries& series) {
       return std::sqrt(p * (1.0 - p) / n);
     };
     const double rootYears = std::sqrt(static_cast<double>(blocks.size()));
-    double precipitationDays = 0, precipitationSum = 0;
-    for (const Block& b : blocks) precipitationDays += b.days, precipitationSum += b.precipitation;
+    double n = 0, sum = 0, squares = 0;
+    for (const Block& b : blocks) n += b.days, sum += b.precipitation, squares += b.precipitationSquares;
     u.wetDays[k] = length * binomial(wet, days);
     u.pww[k] = binomial(wetToWet, fromWet);
-    u.precipitation[k] = precipitationDays > 0 ? length * precipitationSum / precipitationDays / rootYears : 0.0;
+    u.precipitation[k] = n > 0 ? length * std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)) / n) : 0.0;
     u.tmx[k] = u.tmn[k] = u.sdmx[k] = u.sdmn[k] = 1.0 / rootYears;
   }
   return {e, u};
@@ -169,8 +172,8 @@ std::string formatObservedErrors(const MonthlySummary& o, const StatisticErrors&
     char note[240];
     std::snprintf(note, sizeof note,
                   "each month's error from its own years (years - 1 degrees of freedom) pooled with the twelve "
-                  "months' as %g more\n(moderated, Smyth 2004; wet days and PW/W per binomial error, "
-                  "precipitation relative to its mean, temperatures in C)\n",
+                  "months' as %g more\n(moderated, Smyth 2004; wet days, PW/W and precipitation per "
+                  "error of independent days, temperatures in C)\n",
                   e.priorFreedom);
     out += note;
   }

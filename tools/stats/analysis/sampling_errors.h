@@ -54,9 +54,9 @@ std::array<double, 12> moderatedErrors(const std::array<double, 12>& errors, con
                                        const std::array<int, 12>& years, double priorFreedom);
 
 // The errors every fitted-model use takes: yearlyErrors moderated by
-// kPriorFreedom, the wet days and PW/W in units of the binomial error of
-// independent days, the precipitation relative to its mean, the temperature
-// moments in C (each over the square root of the month's years).
+// kPriorFreedom, the wet days, PW/W and precipitation in units of their error
+// were the days independent (a mean's sd / sqrt(n)), the temperature moments
+// in C (over the square root of the month's years).
 StatisticErrors observedErrors(const ObservedSeries& series);
 
 // The table init prints: each month's observed value and standard error.
