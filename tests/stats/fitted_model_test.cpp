@@ -250,6 +250,12 @@ TEST(FittedModel, LowFrequencyGivesTheRecordsYearToYearVariability) {
 // 1000-year run can resolve. That noise, three SDs of the two runs, comes
 // from the generated series' own errors.
 TEST(FittedModel, ShortRecordsCalibratedMonthsStayWithinTheirErrors) {
+#if defined(KOVA_SANITIZED_BUILD)
+  // A calibration and 1,000 simulated years: a second optimised, a minute
+  // under a sanitizer. The optimised builds (gcc and clang) run it; the
+  // sanitizers see the same code in the other calibration tests.
+  GTEST_SKIP() << "a statistical test of a calibration, run in the optimised builds";
+#endif
   RunDirectory dir("fitted-within-errors");
   const ObservedSeries observed = synthetic(Truth{}, 4, 11);
   dir.write("obs.csv", csvOf(observed));
